@@ -1,0 +1,146 @@
+#pragma once
+// The settings store: a key/value cache over the SQLite table "Settings",
+// with encrypted values for credentials and change signals for QML.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QTranslator;
+
+class Setting : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant fragmentScreen READ fragmentScreen WRITE setFragmentScreen NOTIFY valueChanged)
+    Q_PROPERTY(QVariant quickFragmentScreen READ quickFragmentScreen WRITE setQuickFragmentScreen NOTIFY valueChanged)
+    Q_PROPERTY(QVariant snapshotFull READ snapshotFull WRITE setSnapshotFull NOTIFY valueChanged)
+    Q_PROPERTY(QVariant sendScreen READ sendScreen WRITE setSendScreen NOTIFY valueChanged)
+    Q_PROPERTY(QVariant useProxy READ useProxy WRITE setUseProxy NOTIFY valueChanged)
+    Q_PROPERTY(QVariant qualityImage READ qualityImage WRITE setQualityImage NOTIFY valueChanged)
+    Q_PROPERTY(QVariant autostart READ autostart WRITE setAutostart NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showUpload READ showUpload WRITE setShowUpload NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showLastUpload READ showLastUpload WRITE setShowLastUpload NOTIFY valueChanged)
+    Q_PROPERTY(QVariant userName READ userName NOTIFY valueChanged)
+    Q_PROPERTY(QVariant userMail READ userMail NOTIFY valueChanged)
+    Q_PROPERTY(QVariant userAvatar READ userAvatar NOTIFY valueChanged)
+    Q_PROPERTY(QVariant quota READ quota NOTIFY valueChanged)
+    Q_PROPERTY(QVariant usage READ usage NOTIFY valueChanged)
+    Q_PROPERTY(QVariant useSaveScreen READ useSaveScreen WRITE setUseSaveScreen NOTIFY valueChanged)
+    Q_PROPERTY(QVariant saveScreenFolder READ saveScreenFolder WRITE setSaveScreenFolder NOTIFY valueChanged)
+    Q_PROPERTY(QVariant shortLink READ shortLink WRITE setShortLink NOTIFY valueChanged)
+    Q_PROPERTY(QVariant language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QVariant videoQuality READ videoQuality WRITE setVideoQuality NOTIFY valueChanged)
+    Q_PROPERTY(QVariant currentHostUrl READ currentHostUrl CONSTANT)
+    Q_PROPERTY(QVariant showActiveWindow READ showActiveWindow WRITE setShowActiveWindow NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showMagnifier READ showMagnifier WRITE setShowMagnifier NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showCloseSurfaceWindow READ showCloseSurfaceWindow WRITE setShowCloseSurfaceWindow NOTIFY valueChanged)
+    Q_PROPERTY(QVariant saveGamePath READ saveGamePath WRITE setSaveGamePath NOTIFY valueChanged)
+    Q_PROPERTY(QVariant visibleColorPanel READ visibleColorPanel WRITE setVisibleColorPanel NOTIFY valueChanged)
+    Q_PROPERTY(int colorColorLine READ colorColorLine WRITE setColorColorLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant widthColorLine READ widthColorLine WRITE setWidthColorLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant typeUpload READ typeUpload WRITE setTypeUpload NOTIFY valueChanged)
+    Q_PROPERTY(QVariant widthTextLine READ widthTextLine WRITE setWidthTextLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant widthBlureLine READ widthBlureLine WRITE setWidthBlureLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant widthBlackoutLine READ widthBlackoutLine WRITE setWidthBlackoutLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant lastGraphTools READ lastGraphTools WRITE setLastGraphTools NOTIFY lastGraphToolsChanged)
+    Q_PROPERTY(bool isUseMailClient READ isUseMailClient NOTIFY isUseMailClientChanged)
+
+public:
+    static Setting *instance();
+
+    Q_INVOKABLE QVariant getValue(QString name, bool is_encrypt = false);
+    Q_INVOKABLE void setValue(QString name, QVariant value, bool is_encrypt = false);
+    Q_INVOKABLE bool isUseMailClient();
+    Q_INVOKABLE void changeSaveGamePath();
+
+    // One database read / one queued database write.
+    QVariant getValueDB(QString name);
+    void setValueDB(QString name, QVariant value);
+    void loadTranslation();
+    static QString platformName();
+
+    // Writes every queued statement before returning (bounded by timeoutMs).
+    bool flush(int timeoutMs = 5000);
+
+    QVariant fragmentScreen();
+    QVariant quickFragmentScreen();
+    QVariant snapshotFull();
+    QVariant sendScreen();
+    QVariant useProxy();
+    QVariant qualityImage();
+    QVariant autostart();
+    QVariant showUpload();
+    QVariant showLastUpload();
+    QVariant userName();
+    QVariant userMail();
+    QVariant userAvatar();
+    QVariant quota();
+    QVariant usage();
+    QVariant useSaveScreen();
+    QVariant saveScreenFolder();
+    QVariant shortLink();
+    QVariant language();
+    QVariant videoQuality();
+    QVariant currentHostUrl();
+    QVariant showActiveWindow();
+    QVariant showMagnifier();
+    QVariant showCloseSurfaceWindow();
+    QVariant saveGamePath();
+    QVariant visibleColorPanel();
+    int colorColorLine();
+    QVariant widthColorLine();
+    QVariant typeUpload();
+    QVariant widthTextLine();
+    QVariant widthBlureLine();
+    QVariant widthBlackoutLine();
+    QVariant lastGraphTools();
+
+public slots:
+    void changeValue(QString name, QVariant value);
+    void resetDefault();
+    void resetHootKey();
+
+    void setFragmentScreen(QVariant value);
+    void setQuickFragmentScreen(QVariant value);
+    void setSnapshotFull(QVariant value);
+    void setSendScreen(QVariant value);
+    void setUseProxy(QVariant value);
+    void setQualityImage(QVariant value);
+    void setAutostart(QVariant value);
+    void setShowUpload(QVariant value);
+    void setShowLastUpload(QVariant value);
+    void setUseSaveScreen(QVariant value);
+    void setSaveScreenFolder(QVariant value);
+    void setShortLink(QVariant value);
+    void setLanguage(QVariant value);
+    void setVideoQuality(QVariant value);
+    void setShowActiveWindow(QVariant value);
+    void setShowMagnifier(QVariant value);
+    void setShowCloseSurfaceWindow(QVariant value);
+    void setSaveGamePath(QVariant value);
+    void setVisibleColorPanel(QVariant value);
+    void setColorColorLine(int value);
+    void setWidthColorLine(QVariant value);
+    void setTypeUpload(QVariant value);
+    void setWidthTextLine(QVariant value);
+    void setWidthBlureLine(QVariant value);
+    void setWidthBlackoutLine(QVariant value);
+    void setLastGraphTools(QVariant value);
+
+signals:
+    void valueChanged(QString name, QVariant value);
+    void userAvatarChanges(QString ava);
+    void userNameChanges(QString name);
+    void languageChanged();
+    void lastGraphToolsChanged(QVariant value);
+    void isUseMailClientChanged();
+    void keyFragmentScreenChanged();
+    void keySnapshotScreenChanged();
+    void keyQuickFragmentScreenChanged();
+
+private:
+    Setting();
+    QHash<QString, QVariant> cache_;
+    QTranslator *translator_ = nullptr;
+};
