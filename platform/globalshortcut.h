@@ -1,0 +1,45 @@
+#pragma once
+// A system-wide hotkey: on X11 a key grab on the root window, taken through
+// Qt's own X connection. Elsewhere (offscreen, Wayland) it never fires.
+
+#include <QKeySequence>
+#include <QObject>
+#include <QVector>
+
+class GlobalShortcut : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GlobalShortcut(QObject *parent = nullptr);
+    explicit GlobalShortcut(const QKeySequence &shortcut, QObject *parent = nullptr);
+    ~GlobalShortcut() override;
+
+    QKeySequence shortcut() const { return shortcut_; }
+    // Grabs the first key combination of the sequence. Returns whether the
+    // grab holds; a combination that is taken, empty or unknown is refused
+    // silently and the shortcut then never fires.
+    bool setShortcut(const QKeySequence &shortcut);
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+
+    // Whether the combination is grabbed by this shortcut right now.
+    bool isRegistered() const { return !grabs_.isEmpty(); }
+
+signals:
+    void activated();
+
+private:
+    friend class GlobalShortcutFilter;
+    struct Grab {
+        uint8_t keycode;
+        uint16_t mods;
+    };
+    bool grab();
+    void ungrab();
+
+    QKeySequence shortcut_;
+    bool enabled_ = true;
+    QVector<Grab> grabs_;
+};
