@@ -1,0 +1,166 @@
+import QtQuick 2.12
+import "../../Component" as Pc
+import "values.js" as St
+
+// Storage page of the FTP and SFTP targets. The fields show the values of
+// the protocol the SFTP box selects; edits of the other one are kept until
+// the page closes.
+Item {
+    id: root
+    property bool checking: false
+    property var ftpValues: ({})
+    property var sftpValues: ({})
+    readonly property var fields: [host, port, user, password, path, baseUrl]
+    readonly property var keys: ["host", "port", "user", "password", "path", "base_url"]
+    implicitWidth: 540
+    implicitHeight: 300
+    width: implicitWidth
+    height: implicitHeight
+
+    function stored(prefix) {
+        var v = {}
+        for (var i = 0; i < keys.length; ++i)
+            v[keys[i]] = St.text(settings.getValue(prefix + keys[i]))
+        return v
+    }
+    function defaultPort(sftp) { return sftp ? "22" : "21" }
+    function show(values, sftp) {
+        for (var i = 0; i < keys.length; ++i)
+            fields[i].text = values[keys[i]]
+        if (port.text === "" || port.text === "0")
+            port.text = defaultPort(sftp)
+    }
+    function current() {
+        var v = {}
+        for (var i = 0; i < keys.length; ++i)
+            v[keys[i]] = fields[i].text
+        return v
+    }
+    function setSftp(on) {
+        if (on === sftpBox.check)
+            return
+        if (sftpBox.check)
+            sftpValues = current()
+        else
+            ftpValues = current()
+        sftpBox.check = on
+        show(on ? sftpValues : ftpValues, on)
+    }
+    function portNumber() {
+        var n = parseInt(port.text, 10)
+        return (isNaN(n) || n < 1) ? parseInt(defaultPort(sftpBox.check), 10) : n
+    }
+
+    function checkConnection() {
+        var fn = sftpBox.check ? core.checkSFTPConnecrion : core.checkFtpConnecrion
+        if (typeof fn !== "function")
+            return
+        checking = true
+        if (sftpBox.check)
+            core.checkSFTPConnecrion(user.text, password.text, host.text, path.text, portNumber())
+        else
+            core.checkFtpConnecrion(user.text, password.text, host.text, path.text, portNumber())
+    }
+
+    function save() {
+        var sftp = sftpBox.check
+        var prefix = sftp ? "sftp_" : "ftp_"
+        settings.setValue("is_sftp", sftp)
+        for (var i = 0; i < keys.length; ++i)
+            settings.setValue(prefix + keys[i], fields[i].text)
+        settings.setValue("is_ftp_error_upload_pryx", errorBox.check)
+    }
+
+    Component.onCompleted: {
+        ftpValues = stored("ftp_")
+        sftpValues = stored("sftp_")
+        var sftp = St.flag(settings.getValue("is_sftp"))
+        sftpBox.check = sftp
+        show(sftp ? sftpValues : ftpValues, sftp)
+        errorBox.check = St.flag(settings.getValue("is_ftp_error_upload_pryx"))
+    }
+
+    Connections {
+        target: core
+        ignoreUnknownSignals: true
+        function onCheckConnectionFinished() { root.checking = false }
+    }
+
+    // Tab and Shift+Tab move between the fields.
+    Keys.onTabPressed: moveFocus(1)
+    Keys.onBacktabPressed: moveFocus(-1)
+    function moveFocus(step) {
+        for (var i = 0; i < fields.length; ++i) {
+            if (fields[i].inputFocus) {
+                fields[(i + step + fields.length) % fields.length].focus()
+                return
+            }
+        }
+        fields[0].focus()
+    }
+
+    Grid {
+        id: grid
+        columns: 2
+        columnSpacing: 12
+        rowSpacing: 6
+        verticalItemAlignment: Grid.AlignVCenter
+        FieldLabel { text: qsTr("Host") + core.emptyString }
+        Pc.PTextInput { id: host; objectName: "ftpHost"; width: 380; height: 26 }
+        FieldLabel { text: qsTr("Port") + core.emptyString }
+        Pc.PTextInput {
+            id: port; objectName: "ftpPort"; width: 80; height: 26
+            validator: IntValidator { bottom: 0; top: 65535 }
+        }
+        FieldLabel { text: qsTr("User") + core.emptyString }
+        Pc.PTextInput { id: user; objectName: "ftpUser"; width: 380; height: 26 }
+        FieldLabel { text: qsTr("Password") + core.emptyString }
+        Pc.PTextInput { id: password; objectName: "ftpPassword"; width: 380; height: 26; echoMode: TextInput.Password }
+        FieldLabel { text: qsTr("Upload path") + core.emptyString }
+        Pc.PTextInput { id: path; objectName: "ftpPath"; width: 380; height: 26 }
+        FieldLabel { text: qsTr("Base url") + core.emptyString }
+        Pc.PTextInput { id: baseUrl; objectName: "ftpBaseUrl"; width: 380; height: 26 }
+    }
+
+    Column {
+        id: boxes
+        anchors.top: grid.bottom
+        anchors.topMargin: 12
+        spacing: 8
+        Pc.CheckBox {
+            id: sftpBox
+            objectName: "sftpBox"
+            text: qsTr("SFTP") + core.emptyString
+            onClick: {
+                // The box has toggled itself; switch the fields over.
+                sftpBox.check = !check
+                root.setSftp(check)
+            }
+        }
+        Pc.CheckBox {
+            id: errorBox
+            objectName: "ftpErrorBox"
+            text: qsTr("If process uploaded throw error upload file on pryx") + core.emptyString
+        }
+    }
+
+    Row {
+        anchors.top: boxes.top
+        anchors.right: parent.right
+        layoutDirection: Qt.RightToLeft
+        spacing: 10
+        Pc.PushButton {
+            id: checkButton
+            objectName: "checkButton"
+            text: qsTr("Check ftp connect") + core.emptyString
+            onClick: if (!root.checking) root.checkConnection()
+        }
+        AnimatedImage {
+            objectName: "busyImage"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.checking
+            playing: visible
+            source: "qrc:/component/image/component/download.gif"
+        }
+    }
+}
