@@ -25,6 +25,7 @@
 #include "core/handover.h"
 #include "core/hookkeybord.h"
 #include "core/singleapplication.h"
+#include "core/wiring.h"
 #include "network/dropboxauth.h"
 #include "network/handleftpupload.h"
 #include "network/handlesftpupload.h"
@@ -62,28 +63,12 @@ Core *Core::instance()
     return s_core;
 }
 
-// The annotation editor takes its palette colours and analytics from Core.
-static void wireEditor()
-{
-    pryx::editor::Environment::setColorLookup(
-        [](int x) { return Core::instance()->getColorFromX(x); });
-    pryx::editor::Environment::setEventSink(
-        [](const QString &category, const QString &action, const QString &label) {
-            static const QStringList categories = {"size", "color", "capture", "auth", "app", "tool"};
-            static const QStringList actions = {"change", "click", "hotkey", "auth", "signout", "use"};
-            const int c = categories.indexOf(category);
-            const int a = actions.indexOf(action);
-            if (c < 0 || a < 0)
-                return;
-            Core::instance()->addAnalyticsEvent(c, a, true, label);
-        });
-}
-
 Core::Core() : pryx::capture::CaptureCommands(nullptr)
 {
     // Set first: the settings store waits in a local event loop, and a call of
     // instance() from there must not build a second Core.
     s_core = this;
+    pryx::wiring::wireAll(this);
 
     Setting::instance();
     pryx::platform::ensurePrivateDir(pryx::dataPath());
@@ -139,8 +124,6 @@ Core::Core() : pryx::capture::CaptureCommands(nullptr)
 
     clipboard_ = QApplication::clipboard();
     colorLine_ = QImage(QStringLiteral(":/component/image/component/color_line_big.png"));
-
-    wireEditor();
 
     connect(this, SIGNAL(deletedSurfaceScreen()), this, SLOT(deleteSurfaceScreen()));
     setLastLink(QString());
