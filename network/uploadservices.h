@@ -2,8 +2,8 @@
 // What the network library needs from the program above it: the program's
 // name, the login, the upload list, and the windows that show an error or a
 // message and the end of the program. The name and the login default to the
-// settings store; the program installs the rest at start (a library below it
-// does not make windows). Without them the upload list is empty and a notice
+// settings store; the program installs the rest at start (this library makes
+// no windows of its own). Without them the upload list is empty and a notice
 // is only logged. The service addresses come from core/base/servicehosts.h.
 
 #include <QString>
