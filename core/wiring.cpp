@@ -1,9 +1,15 @@
 #include "core/wiring.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include "core/core.h"
 #include "editor/environment.h"
+#include "network/autorization.h"
+#include "network/handledropboxupload.h"
+#include "network/uploadservices.h"
+#include "windows/errorwidget.h"
+#include "windows/messagedialog.h"
 
 namespace pryx::wiring {
 
@@ -23,9 +29,46 @@ void wireEditor(Core *core)
         });
 }
 
+namespace {
+
+// The network library's errors and messages in the program's own windows.
+void wireNetworkWindows()
+{
+    pryx::net::UploadServices &services = pryx::net::services();
+    // A window of its own for each error, freed when it is closed.
+    services.showError = [](const QString &text) {
+        auto *w = new ErrorWidget(text);
+        QObject::connect(w, &BasicWindow::closed, w, &QObject::deleteLater);
+        w->show();
+        w->raise();
+    };
+    services.showMessage = [](const QString &title, const QString &message) {
+        auto *dialog = new MessageDialog();
+        QObject::connect(dialog, &BasicWindow::closed, dialog, &QObject::deleteLater);
+        dialog->showInformation(title, message);
+        dialog->show();
+    };
+}
+
+} // namespace
+
+// The upload jobs join Core's upload list, the Dropbox job takes the Dropbox
+// account of Core's account object, and the login listener ends the program
+// through Core when no port opens.
 void wireNetwork(Core *core)
 {
-    Q_UNUSED(core)
+    wireNetworkWindows();
+    const QPointer<Core> c(core);
+    pryx::net::UploadServices &services = pryx::net::services();
+    services.uploadModel = [c]() -> UploadModel * { return c ? c->uploadModel() : nullptr; };
+    services.exitApp = [c] {
+        if (c)
+            c->exitApp();
+    };
+    HandleDropboxUpload::setAccountLookup([c]() -> DropboxAuth * {
+        Autorization *account = c ? c->account() : nullptr;
+        return account ? account->dropBoxAuth() : nullptr;
+    });
 }
 
 void wireCapture(Core *core)

@@ -65,7 +65,7 @@ void AnalyticsEvent::send()
     // Over https with the service's certificate verified, through the user's
     // proxy, like every other request.
     auto *manager = new pryx::net::ProxiedAccessManager(this);
-    connect(manager, SIGNAL(finished(QNetworkReply*)), this, SLOT(finished(QNetworkReply*)));
+    connect(manager, &QNetworkAccessManager::finished, this, &AnalyticsEvent::finished);
     QNetworkRequest request{QUrl(pryx::analyticsUrl())};
     request.setSslConfiguration(NetworkAccessManager::sslConfiguration());
     manager->post(request, body().toUtf8());

@@ -26,14 +26,12 @@
 #include "core/base/paths.h"
 #include "core/base/servicehosts.h"
 #include "core/base/setting.h"
-#include "core/core.h"
 #include "network/analyticsevent.h"
 #include "network/networkaccessmanager.h"
 #include "network/networkreadreply.h"
 #include "network/quietreply.h"
 #include "network/uploadservices.h"
 #include "network/serverlistener.h"
-#include "windows/messagedialog.h"
 
 
 namespace {
@@ -144,16 +142,16 @@ Autorization::Autorization(QObject *parent) : QObject(parent)
     qRegisterMetaType<DropboxAuth *>("DropboxAuth*");
     userInfoTimer_.setInterval(86400000);
     userInfoTimer_.setSingleShot(false);
-    connect(&userInfoTimer_, SIGNAL(timeout()), this, SLOT(updateUserInfo()));
+    connect(&userInfoTimer_, &QTimer::timeout, this, &Autorization::updateUserInfo);
     readReply_ = new NetworkReadReply(this);
 
     setStatus(NoneAuth, true);
     // Managers on worker threads (the Dropbox upload) read this copy of the
     // proxy settings.
     pryx::net::proxyChoice();
-    connect(this, SIGNAL(authFinished()), this, SLOT(sendAuthorizationStatistic()));
-    connect(this, SIGNAL(registrationFinished()), this, SLOT(sendRegistrationStatistic()));
-    connect(this, SIGNAL(registrationFinished()), this, SLOT(sendAuthorizationStatistic()));
+    connect(this, &Autorization::authFinished, this, &Autorization::sendAuthorizationStatistic);
+    connect(this, &Autorization::registrationFinished, this, &Autorization::sendRegistrationStatistic);
+    connect(this, &Autorization::registrationFinished, this, &Autorization::sendAuthorizationStatistic);
     userInfoTimer_.start();
 }
 
@@ -188,9 +186,8 @@ void Autorization::listen()
 {
     if (!listener_) {
         listener_ = new ServerListener(this);
-        connect(listener_, SIGNAL(newConnection()), listener_, SLOT(newClient()));
-        connect(listener_, SIGNAL(checkCode(QTcpSocket*,QString)), this,
-                SLOT(checkCode(QTcpSocket*,QString)));
+        connect(listener_, &QTcpServer::newConnection, listener_, &ServerListener::newClient);
+        connect(listener_, &ServerListener::checkCode, this, &Autorization::checkCode);
     }
     if (listener_->isListening())
         return;
@@ -204,23 +201,20 @@ void Autorization::listen()
         error = listener_->errorString();
     }
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "no login port free:" << error;
-    auto *dialog = new MessageDialog();
-    connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
-    dialog->showInformation(tr("Error start socket"), error);
-    dialog->show();
+    pryx::net::services().showMessage(tr("Error start socket"), error);
     // Precise: a coarse timer may end the program up to half a second early.
-    QTimer::singleShot(10000, Qt::PreciseTimer, Core::instance(), SLOT(exitApp()));
+    QTimer::singleShot(10000, Qt::PreciseTimer, this, [] { pryx::net::services().exitApp(); });
 }
 
 NetworkAccessManager *Autorization::manager(bool withProxyAuth)
 {
     if (!manager_) {
         manager_ = new NetworkAccessManager(this);
-        connect(manager_, SIGNAL(finished(QNetworkReply*)), this, SLOT(finished(QNetworkReply*)));
+        connect(manager_, &QNetworkAccessManager::finished, this, &Autorization::finished);
     }
     if (withProxyAuth && !proxyAuthConnected_) {
-        connect(manager_, SIGNAL(proxyAuthenticationRequired(QNetworkProxy,QAuthenticator*)), this,
-                SLOT(proxyAuthenticationRequired(QNetworkProxy,QAuthenticator*)));
+        connect(manager_, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                &Autorization::proxyAuthenticationRequired);
         proxyAuthConnected_ = true;
     }
     return manager_;
@@ -468,7 +462,7 @@ DropboxAuth *Autorization::dropBoxAuth()
 {
     if (!dropBoxAuth_) {
         dropBoxAuth_ = new DropboxAuth(this);
-        connect(dropBoxAuth_, SIGNAL(isAuthChanged()), this, SLOT(dropboxISAuthChanged()));
+        connect(dropBoxAuth_, &DropboxAuth::isAuthChanged, this, &Autorization::dropboxISAuthChanged);
         connect(dropBoxAuth_, &DropboxAuth::error, this, &Autorization::dropboxError);
     }
     return dropBoxAuth_;

@@ -279,6 +279,183 @@ QString checkUrl(CurlProtocol protocol, const QString &host, int port, const QSt
     return serverUrl(protocol, host, port) + folderUrlPath(protocol, remoteFolder(path));
 }
 
+namespace {
+
+// The file a job sends: its one file as it is, or the zip of its entries.
+struct FileToSend {
+    QString path;
+    QString name;
+};
+
+// Announces the link, then zips several entries, an asked-for archive or a
+// folder into one file. False when the zip failed or was canceled; the
+// result then says which.
+bool prepareFile(CurlProtocol protocol, const CurlUploadParams &params,
+                 const CurlUploadEvents &events, const std::atomic<bool> &cancel,
+                 FileToSend *send, CurlUploadResult *result)
+{
+    const bool zipped = params.files.size() > 1 || params.archive
+                        || QFileInfo(params.files.first()).isDir();
+    if (zipped) {
+        events.archiveChange(true);
+        send->path = archiveFileName(params.files);
+    } else {
+        send->path = params.files.first();
+    }
+    send->name = QFileInfo(send->path).fileName();
+    const QString url = transferUrl(protocol, params.host, params.port, params.path, send->name);
+    result->link = uploadLink(params.baseUrl, url, send->name);
+    events.readyLink(result->link);
+    if (!zipped)
+        return true;
+
+    events.archiveProgress(0, 100);
+    QString zipError;
+    const bool ok = writeZipArchive(
+        send->path, params.files,
+        [&](qint64 done, qint64 total) {
+            events.archiveProgress(total > 0 ? done * 100 / total : 100, 100);
+        },
+        [&] { return cancel.load(); }, &zipError);
+    events.archiveChange(false);
+    if (!ok) {
+        if (cancel.load())
+            result->status = CurlUploadResult::Canceled;
+        else
+            result->error = tr(contextOf(protocol), "Could not build the archive: %1").arg(zipError);
+    }
+    return ok;
+}
+
+// The commands run after the transfer. SFTP: the file goes under a
+// temporary name (sentName) and is renamed when it is complete; FTP keeps
+// its rename-from line.
+struct curl_slist *postTransferCommands(CurlProtocol protocol, const QString &path,
+                                        const QString &name, QString *sentName)
+{
+    struct curl_slist *post = nullptr;
+    *sentName = name;
+    if (protocol == CurlProtocol::Sftp) {
+        *sentName = name + ".part";
+        const RemoteFolder folder = remoteFolder(path);
+        post = curl_slist_append(post, ("*rm " + quotedRemotePath(folder, name)).constData());
+        post = curl_slist_append(post, ("rename " + quotedRemotePath(folder, *sentName) + " "
+                                        + quotedRemotePath(folder, name))
+                                           .constData());
+    } else {
+        post = curl_slist_append(post, ("RNFR " + name).toUtf8().constData());
+    }
+    return post;
+}
+
+// Everything one transfer hands to libcurl's callbacks and reads back.
+struct Transfer {
+    CURL *easy = nullptr;
+    struct curl_slist *post = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    KeyCheck keyCheck;
+    ReadContext read;
+};
+
+void configureTransfer(Transfer &t, CurlProtocol protocol, const CurlUploadParams &params,
+                       const QString &sendUrl, qint64 size)
+{
+    CURL *easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, sendUrl.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, t.post);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &t.read);
+    applyCommon(easy, protocol, params.user, params.password, params.host, params.port,
+                params.verbose, t.errorBuffer, &t.keyCheck);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    // A server that stops answering ends the job instead of hanging it.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+}
+
+struct LoopOutcome {
+    CURLMcode code = CURLM_OK;
+    bool canceled = false;
+};
+
+// Drives the transfer until it ends, the multi interface fails or the job is
+// canceled, reporting the progress at most every 100 ms.
+LoopOutcome runTransferLoop(CURLM *multi, bool verbose, const CurlUploadEvents &events,
+                            const CurlUploadCounters &counters, const std::atomic<bool> &cancel)
+{
+    LoopOutcome loop;
+    int running = 0;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    qint64 reported = -1;
+    loop.code = curl_multi_perform(multi, &running);
+    while (running && loop.code == CURLM_OK) {
+        if (cancel.load()) {
+            loop.canceled = true;
+            break;
+        }
+        // Wait at most 200 ms, so that a cancel is seen soon.
+        long timeoutMs = -1;
+        curl_multi_timeout(multi, &timeoutMs);
+        if (timeoutMs < 0 || timeoutMs > 200)
+            timeoutMs = 200;
+        loop.code = curl_multi_wait(multi, nullptr, 0, int(timeoutMs), nullptr);
+        if (loop.code != CURLM_OK) {
+            if (verbose)
+                trace("error upload: curl_multi_wait failed, code " + QByteArray::number(int(loop.code)));
+            break;
+        }
+        loop.code = curl_multi_perform(multi, &running);
+        const qint64 sent = counters.sent.load();
+        if (sent != reported && sinceReport.elapsed() >= 100) {
+            events.uploadProgress(sent, counters.size.load());
+            reported = sent;
+            sinceReport.restart();
+        }
+    }
+    return loop;
+}
+
+// What the ended transfer comes to: canceled, failed with its text, or
+// completed with a last progress report.
+void transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loop,
+                     CurlProtocol protocol, const CurlUploadEvents &events,
+                     const CurlUploadCounters &counters, const std::atomic<bool> &cancel,
+                     CurlUploadResult *result)
+{
+    const char *ctx = contextOf(protocol);
+    const bool loopFailed = loop.code != CURLM_OK && !loop.canceled;
+    CURLcode code = CURLE_OK;
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy) {
+            code = msg->data.result;
+            done = true;
+        }
+    }
+    if (loop.canceled || cancel.load()) {
+        result->status = CurlUploadResult::Canceled;
+    } else if (loopFailed || !done) {
+        result->error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
+                                                              : "SFTP upload failed: %1")
+                            .arg(QString::fromUtf8(curl_multi_strerror(loop.code)));
+    } else if (code != CURLE_OK) {
+        result->error = t.keyCheck.mismatch
+                            ? hostKeyChangedText(protocol)
+                            : tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
+                                                                    : "SFTP upload failed: %1")
+                                  .arg(curlErrorText(code, t.errorBuffer));
+    } else {
+        events.uploadProgress(counters.sent.load(), counters.size.load());
+        result->status = CurlUploadResult::Completed;
+    }
+}
+
+} // namespace
+
 CurlUploadResult runCurlUpload(CurlProtocol protocol, const CurlUploadParams &params,
                                const CurlUploadEvents &events, CurlUploadCounters &counters,
                                const std::atomic<bool> &cancel)
@@ -289,161 +466,46 @@ CurlUploadResult runCurlUpload(CurlProtocol protocol, const CurlUploadParams &pa
         result.error = tr(ctx, "There is no file to upload");
         return result;
     }
+    FileToSend send;
+    if (!prepareFile(protocol, params, events, cancel, &send, &result))
+        return result;
 
-    // Several entries, an asked-for archive or a folder go in one zip.
-    QString fileToSend;
-    QString name;
-    const bool zipped = params.files.size() > 1 || params.archive
-                        || QFileInfo(params.files.first()).isDir();
-    if (zipped) {
-        events.archiveChange(true);
-        fileToSend = archiveFileName(params.files);
-        name = QFileInfo(fileToSend).fileName();
-    } else {
-        fileToSend = params.files.first();
-        name = QFileInfo(fileToSend).fileName();
-    }
-    const QString url = transferUrl(protocol, params.host, params.port, params.path, name);
-    result.link = uploadLink(params.baseUrl, url, name);
-    events.readyLink(result.link);
-
-    if (zipped) {
-        events.archiveProgress(0, 100);
-        QString zipError;
-        const bool ok = writeZipArchive(
-            fileToSend, params.files,
-            [&](qint64 done, qint64 total) {
-                events.archiveProgress(total > 0 ? done * 100 / total : 100, 100);
-            },
-            [&] { return cancel.load(); }, &zipError);
-        events.archiveChange(false);
-        if (!ok) {
-            if (cancel.load()) {
-                result.status = CurlUploadResult::Canceled;
-            } else {
-                result.error = tr(ctx, "Could not build the archive: %1").arg(zipError);
-            }
-            return result;
-        }
-    }
-
-    const QFileInfo info(fileToSend);
-    QFile file(fileToSend);
+    const QFileInfo info(send.path);
+    QFile file(send.path);
     if (!info.exists() || !file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Couldnt open file ") + QDir::toNativeSeparators(fileToSend);
+        result.error = QStringLiteral("Couldnt open file ") + QDir::toNativeSeparators(send.path);
         return result;
     }
     counters.size = info.size();
 
     globalInit();
     CURLM *multi = curl_multi_init();
-    CURL *easy = curl_easy_init();
-    if (!multi || !easy) {
-        if (easy)
-            curl_easy_cleanup(easy);
+    Transfer t;
+    t.easy = curl_easy_init();
+    if (!multi || !t.easy) {
+        if (t.easy)
+            curl_easy_cleanup(t.easy);
         if (multi)
             curl_multi_cleanup(multi);
         result.error = tr(ctx, "Could not start the transfer library");
         return result;
     }
 
-    // SFTP: the file goes under a temporary name and is renamed when it is
-    // complete; FTP keeps its rename-from line.
-    QString sentName = name;
-    struct curl_slist *post = nullptr;
-    if (protocol == CurlProtocol::Sftp) {
-        sentName = name + ".part";
-        const RemoteFolder folder = remoteFolder(params.path);
-        post = curl_slist_append(post, ("*rm " + quotedRemotePath(folder, name)).constData());
-        post = curl_slist_append(post, ("rename " + quotedRemotePath(folder, sentName) + " "
-                                        + quotedRemotePath(folder, name))
-                                           .constData());
-    } else {
-        post = curl_slist_append(post, ("RNFR " + name).toUtf8().constData());
-    }
-    const QString sendUrl = transferUrl(protocol, params.host, params.port, params.path, sentName);
+    QString sentName;
+    t.post = postTransferCommands(protocol, params.path, send.name, &sentName);
+    t.read = ReadContext{&file, &counters, &cancel, params.verbose};
+    configureTransfer(t, protocol, params,
+                      transferUrl(protocol, params.host, params.port, params.path, sentName),
+                      info.size());
+    curl_multi_add_handle(multi, t.easy);
 
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    KeyCheck keyCheck;
-    ReadContext readCtx{&file, &counters, &cancel, params.verbose};
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_URL, sendUrl.toUtf8().constData());
-    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, post);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &readCtx);
-    applyCommon(easy, protocol, params.user, params.password, params.host, params.port,
-                params.verbose, errorBuffer, &keyCheck);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(info.size()));
-    // A server that stops answering ends the job instead of hanging it.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_multi_add_handle(multi, easy);
+    const LoopOutcome loop = runTransferLoop(multi, params.verbose, events, counters, cancel);
+    transferOutcome(multi, t, loop, protocol, events, counters, cancel, &result);
 
-    int running = 0;
-    bool loopFailed = false;
-    bool canceled = false;
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    qint64 reported = -1;
-    CURLMcode mc = curl_multi_perform(multi, &running);
-    while (running && mc == CURLM_OK) {
-        if (cancel.load()) {
-            canceled = true;
-            break;
-        }
-        // Wait at most 200 ms, so that a cancel is seen soon.
-        long timeoutMs = -1;
-        curl_multi_timeout(multi, &timeoutMs);
-        if (timeoutMs < 0 || timeoutMs > 200)
-            timeoutMs = 200;
-        mc = curl_multi_wait(multi, nullptr, 0, int(timeoutMs), nullptr);
-        if (mc != CURLM_OK) {
-            if (params.verbose)
-                trace("error upload: curl_multi_wait failed, code " + QByteArray::number(int(mc)));
-            break;
-        }
-        mc = curl_multi_perform(multi, &running);
-        const qint64 sent = counters.sent.load();
-        if (sent != reported && sinceReport.elapsed() >= 100) {
-            events.uploadProgress(sent, counters.size.load());
-            reported = sent;
-            sinceReport.restart();
-        }
-    }
-    if (mc != CURLM_OK && !canceled)
-        loopFailed = true;
-
-    CURLcode code = CURLE_OK;
-    bool done = false;
-    int queued = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-            code = msg->data.result;
-            done = true;
-        }
-    }
-    if (canceled || cancel.load()) {
-        result.status = CurlUploadResult::Canceled;
-    } else if (loopFailed || !done) {
-        result.error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
-                                                             : "SFTP upload failed: %1")
-                           .arg(QString::fromUtf8(curl_multi_strerror(mc)));
-    } else if (code != CURLE_OK) {
-        result.error = keyCheck.mismatch
-                           ? hostKeyChangedText(protocol)
-                           : tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
-                                                                   : "SFTP upload failed: %1")
-                                 .arg(curlErrorText(code, errorBuffer));
-    } else {
-        events.uploadProgress(counters.sent.load(), counters.size.load());
-        result.status = CurlUploadResult::Completed;
-    }
-
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl_multi_remove_handle(multi, t.easy);
+    curl_easy_cleanup(t.easy);
     curl_multi_cleanup(multi);
-    curl_slist_free_all(post);
+    curl_slist_free_all(t.post);
     file.close();
     return result;
 }

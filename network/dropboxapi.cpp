@@ -196,7 +196,7 @@ void QDropboxAuthSocket::newClient()
         // An idle client would hold its socket for as long as it likes.
         QTimer::singleShot(clientTimeoutMs_, socket, [socket] {
             if (!socket->property("answered").toBool()) {
-                qCDebug(pryx::lcNetwork) << "QDropboxAuthSocket: client sent no request in time";
+                qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "client sent no request in time";
                 socket->abort();
                 socket->deleteLater();
             }

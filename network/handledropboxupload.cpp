@@ -5,8 +5,6 @@
 #include "network/uploadworkersupport.h"
 #include "network/networklog.h"
 
-#include "core/core.h"
-#include "network/autorization.h"
 #include "network/uploadarchive.h"
 
 #include <QDebug>
@@ -46,13 +44,9 @@ void HandleDropboxUpload::setAccountLookup(std::function<DropboxAuth *()> lookup
     accountLookup() = std::move(lookup);
 }
 
-DropboxAuth *HandleDropboxUpload::coreAccount()
+DropboxAuth *HandleDropboxUpload::installedAccount()
 {
-    if (accountLookup())
-        return accountLookup()();
-    if (Autorization *account = Core::instance()->account())
-        return account->dropBoxAuth();
-    return nullptr;
+    return accountLookup() ? accountLookup()() : nullptr;
 }
 
 HandleDropboxUpload::~HandleDropboxUpload()
@@ -81,7 +75,7 @@ void HandleDropboxUpload::upload(QStringList files, bool archive, int afterActio
 
 void HandleDropboxUpload::startJob(const QStringList &files, bool archive, int afterAction)
 {
-    setAccount(coreAccount());
+    setAccount(installedAccount());
     upload(files, archive, afterAction);
 }
 
@@ -90,7 +84,7 @@ void HandleDropboxUpload::cancel()
     cancel_ = true;
     QMutexLocker lock(&loopMutex_);
     if (loop_)
-        QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 void HandleDropboxUpload::uploadProg(qlonglong upload, qlonglong total)
@@ -114,40 +108,62 @@ void HandleDropboxUpload::run()
         return;
     emit startUpload();
 
-    QString fileToSend = files_.first();
-    if (files_.size() > 1 || archive_ || QFileInfo(fileToSend).isDir()) {
-        emit archiveChange(true);
-        fileToSend = archiveFileName(files_);
-        emit archiveProgress(0, 100);
-        QString zipError = QStringLiteral("no archive name");
-        const bool ok = !fileToSend.isEmpty() && writeZipArchive(
-            fileToSend, files_,
-            [this](qint64 done, qint64 total) {
-                emit archiveProgress(total > 0 ? done * 100 / total : 100, 100);
-            },
-            [this] { return cancel_.load(); }, &zipError);
-        emit archiveChange(false);
-        if (!ok) {
-            qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "zip error" << zipError;
-            if (!cancel_)
-                fail(tr("Could not build the archive: %1").arg(zipError));
-            return;
-        }
-    }
-    if (cancel_)
+    QString file;
+    if (!fileToSend(&file) || cancel_)
         return;
+    QString link;
+    if (!uploadAndShare(file, &link))
+        return;
+    emit readyLinkAfterUpload(link);
+    // The share step opens a browser, so it runs on the GUI thread; queued
+    // before the thread's end reaches the job.
+    QMetaObject::invokeMethod(
+        this,
+        [this, link] {
+            link_ = link;
+            pryx::openShareUrl(link_, afterAction_);
+        },
+        Qt::QueuedConnection);
+}
 
+bool HandleDropboxUpload::fileToSend(QString *fileName)
+{
+    *fileName = files_.first();
+    if (files_.size() == 1 && !archive_ && !QFileInfo(*fileName).isDir())
+        return true;
+    emit archiveChange(true);
+    const QString zipPath = archiveFileName(files_);
+    *fileName = zipPath;
+    emit archiveProgress(0, 100);
+    QString zipError = QStringLiteral("no archive name");
+    const bool ok = !zipPath.isEmpty() && writeZipArchive(
+        zipPath, files_,
+        [this](qint64 done, qint64 total) {
+            emit archiveProgress(total > 0 ? done * 100 / total : 100, 100);
+        },
+        [this] { return cancel_.load(); }, &zipError);
+    emit archiveChange(false);
+    if (!ok) {
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "zip error" << zipError;
+        if (!cancel_)
+            fail(tr("Could not build the archive: %1").arg(zipError));
+        return false;
+    }
+    return true;
+}
+
+bool HandleDropboxUpload::uploadAndShare(const QString &fileName, QString *link)
+{
     QEventLoop loop;
     QDropboxAuth auth(QLatin1String(DropboxAuth::appKey), QLatin1String(DropboxAuth::appSecret));
     auth.setAccessToken(token_);
     QDropboxFile file(&auth);
     bool done = false;
-    QString link;
     QString failure;
     // Through the largest-seen counters: the transfer ends with a (0, 0) report.
     connect(&file, &QDropboxFile::uploadProgress, this, &HandleDropboxUpload::uploadProg);
     connect(&file, &QDropboxFile::shareLinkComplete, &loop, [&](const QString &l) {
-        link = l;
+        *link = l;
         done = true;
         loop.quit();
     });
@@ -161,7 +177,7 @@ void HandleDropboxUpload::run()
         loop_ = &loop;
     }
     file.setShortUrl(true);
-    file.upload(fileToSend, true);
+    file.upload(fileName, true);
     if (!done && !cancel_)
         loop.exec();
     {
@@ -169,19 +185,10 @@ void HandleDropboxUpload::run()
         loop_ = nullptr;
     }
     if (cancel_)
-        return;
+        return false;
     if (!failure.isEmpty()) {
         fail(failure);
-        return;
+        return false;
     }
-    emit readyLinkAfterUpload(link);
-    // The share step opens a browser, so it runs on the GUI thread; queued
-    // before the thread's end reaches the job.
-    QMetaObject::invokeMethod(
-        this,
-        [this, link] {
-            link_ = link;
-            pryx::openShareUrl(link_, afterAction_);
-        },
-        Qt::QueuedConnection);
+    return true;
 }

@@ -28,16 +28,16 @@ public:
     void setAccount(DropboxAuth *account) { account_ = account; }
     DropboxAuth *account() const { return account_; }
 
-    // Core's Dropbox account object (made on first use); GUI thread. Tests
-    // may replace the lookup.
-    static DropboxAuth *coreAccount();
+    // The program's Dropbox account object (made on first use) through the
+    // lookup the program installs at start; null without one. GUI thread.
+    static DropboxAuth *installedAccount();
     static void setAccountLookup(std::function<DropboxAuth *()> lookup);
 
     // Copies the files, the flags and the account's token, then starts the
     // thread (GUI thread).
     void upload(QStringList files, bool archive, int afterAction);
-    // Takes Core's account (on the GUI thread, so the thread never makes it)
-    // and uploads.
+    // Takes the program's account (on the GUI thread, so the thread never
+    // makes it) and uploads.
     void startJob(const QStringList &files, bool archive, int afterAction) override;
     // Ends a running transfer; thread-safe. A stopped job emits no error and
     // no link.
@@ -53,6 +53,12 @@ protected:
     void run() override;
 
 private:
+    // The one file the thread sends: the job's file, or the zip of its
+    // entries; false when zipping failed or was stopped.
+    bool fileToSend(QString *fileName);
+    // Uploads the file and asks for its shared link inside the thread's own
+    // event loop; false when stopped or failed (the error is reported).
+    bool uploadAndShare(const QString &fileName, QString *link);
     void fail(const QString &text);
     void ended();
 

@@ -68,7 +68,7 @@ HandlerUpload::HandlerUpload(TargetUpload target, QObject *parent)
 {
     if (UploadModel *model = pryx::net::services().uploadModel())
         model->addItem(this);
-    connect(this, SIGNAL(sendedFile()), this, SLOT(sendFile()));
+    connect(this, &HandlerUpload::sendedFile, this, &HandlerUpload::sendFile);
     connect(this, &HandlerUpload::readyLink, this, &HandlerUpload::rememberLink);
     connect(this, &HandlerUpload::readyLinkAfterUpload, this, &HandlerUpload::rememberLink);
 }
@@ -142,11 +142,11 @@ HandlerUpload::ServerParams HandlerUpload::serverParams(TargetUpload target)
     return r;
 }
 
-NetworkAccessManager *HandlerUpload::newManager(const char *finishedSlot)
+NetworkAccessManager *HandlerUpload::newManager(void (HandlerUpload::*finishedSlot)(QNetworkReply *))
 {
     auto *m = new NetworkAccessManager(this);
     managers_.append(m);
-    connect(m, SIGNAL(finished(QNetworkReply*)), this, finishedSlot);
+    connect(m, &QNetworkAccessManager::finished, this, finishedSlot);
     return m;
 }
 
@@ -180,7 +180,7 @@ void HandlerUpload::initPryxUpload()
     QString url = pryx::filesApiUrl();
     if (Setting::instance()->flag(QStringLiteral("shortLink")))
         url += QStringLiteral("&direct=1");
-    NetworkAccessManager *m = newManager(SLOT(initFinished(QNetworkReply*)));
+    NetworkAccessManager *m = newManager(&HandlerUpload::initFinished);
     if (!m->proxyError().isEmpty()) {
         fail(m->proxyError());
         return;
@@ -252,10 +252,10 @@ void HandlerUpload::startArchive()
     archiveTask_ = std::make_shared<ArchiveTask>();
     std::shared_ptr<ArchiveTask> task = archiveTask_;
     archiveWatcher_ = new QFutureWatcher<bool>(this);
-    connect(archiveWatcher_, SIGNAL(finished()), this, SLOT(archiveEnded()));
+    connect(archiveWatcher_, &QFutureWatcher<bool>::finished, this, &HandlerUpload::archiveEnded);
     archiveTimer_ = new QTimer(this);
     archiveTimer_->setInterval(100);
-    connect(archiveTimer_, SIGNAL(timeout()), this, SLOT(archivePoll()));
+    connect(archiveTimer_, &QTimer::timeout, this, &HandlerUpload::archivePoll);
     archiveTimer_->start();
     archiveWatcher_->setFuture(QtConcurrent::run([task, zipPath, entries] {
         return writeZipArchive(zipPath, entries, *task);
@@ -296,7 +296,7 @@ void HandlerUpload::archiveEnded()
 bool HandlerUpload::sendOne(bool single)
 {
     const QString path = files_.takeFirst();
-    NetworkAccessManager *m = newManager(SLOT(uploadFinished(QNetworkReply*)));
+    NetworkAccessManager *m = newManager(&HandlerUpload::uploadFinished);
     if (!m->proxyError().isEmpty()) {
         fail(m->proxyError());
         return false;
@@ -334,7 +334,7 @@ bool HandlerUpload::sendOne(bool single)
         reply = m->post(request, file);
     }
     file->setParent(reply);
-    connect(reply, SIGNAL(uploadProgress(qint64,qint64)), this, SLOT(calcUploadProgress(qlonglong,qlonglong)));
+    connect(reply, &QNetworkReply::uploadProgress, this, &HandlerUpload::calcUploadProgress);
     progress_[reply] = 0;
     running_.insert(reply);
     watch(reply);

@@ -109,7 +109,7 @@ private slots:
     void rememberLink(const QString &link);
 
 private:
-    NetworkAccessManager *newManager(const char *finishedSlot);
+    NetworkAccessManager *newManager(void (HandlerUpload::*finishedSlot)(QNetworkReply *));
     void watch(QNetworkReply *reply);
     int replyError(QNetworkReply *reply) const;
     bool sendOne(bool single);

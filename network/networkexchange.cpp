@@ -43,14 +43,15 @@ bool NetworkExchange::checkUploadSize(QStringList files)
 HandlerUpload *NetworkExchange::createJob()
 {
     auto *job = new HandlerUpload(typeUpload(), this);
-    connect(job, SIGNAL(startUpload()), this, SIGNAL(startUpload()));
-    connect(job, SIGNAL(readyLink(QString)), this, SIGNAL(readyLink(QString)));
-    connect(job, SIGNAL(error(QString)), this, SIGNAL(error(QString)));
-    connect(job, SIGNAL(internetNotAvailable(QString)), this, SIGNAL(internetNotAvailable(QString)));
-    connect(job, SIGNAL(captureNotUploaded(QString,QString)), this, SIGNAL(captureNotUploaded(QString,QString)));
-    connect(job, SIGNAL(readyLinkAfterUpload(QString)), this, SIGNAL(readyLinkAfterUpload(QString)));
-    connect(job, SIGNAL(uploadComplete(HandlerUpload*)), this, SLOT(removeUpload()));
-    connect(job, SIGNAL(uploadFailed(HandlerUpload*)), this, SLOT(removeFailed(HandlerUpload*)));
+    connect(job, &HandlerUpload::startUpload, this, &NetworkExchange::startUpload);
+    connect(job, &HandlerUpload::readyLink, this, &NetworkExchange::readyLink);
+    connect(job, &HandlerUpload::error, this, &NetworkExchange::error);
+    connect(job, &HandlerUpload::internetNotAvailable, this, &NetworkExchange::internetNotAvailable);
+    connect(job, &HandlerUpload::captureNotUploaded, this, &NetworkExchange::captureNotUploaded);
+    connect(job, &HandlerUpload::readyLinkAfterUpload, this, &NetworkExchange::readyLinkAfterUpload);
+    connect(job, qOverload<HandlerUpload *>(&HandlerUpload::uploadComplete), this,
+            &NetworkExchange::removeUpload);
+    connect(job, &HandlerUpload::uploadFailed, this, &NetworkExchange::removeFailed);
     jobs_.append(job);
     return job;
 }
@@ -75,7 +76,7 @@ void NetworkExchange::uploadDataZip(QStringList files)
 void NetworkExchange::uploadFile(QString file, QString description, int afterAction)
 {
     HandlerUpload *job = createJob();
-    connect(job, SIGNAL(readyLink(QString)), this, SLOT(testReadYLink(QString)));
+    connect(job, &HandlerUpload::readyLink, this, &NetworkExchange::testReadYLink);
     job->setDescription(description);
     job->uploadData({file}, HandlerUpload::TypeAfterAction(afterAction), HandlerUpload::UploadScreen);
 }

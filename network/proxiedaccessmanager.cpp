@@ -92,8 +92,8 @@ void answerProxyAuthentication(QAuthenticator *authenticator)
 ProxiedAccessManager::ProxiedAccessManager(QObject *parent) : QNetworkAccessManager(parent)
 {
     applyProxy();
-    connect(this, SIGNAL(proxyAuthenticationRequired(QNetworkProxy,QAuthenticator*)),
-            this, SLOT(proxyAuth(QNetworkProxy,QAuthenticator*)));
+    connect(this, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            &ProxiedAccessManager::proxyAuth);
 }
 
 void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator *authenticator)

@@ -119,10 +119,10 @@ QString ServerListener::codeFromRequest(const QByteArray &head)
 void ServerListener::newClient()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
-        connect(socket, SIGNAL(readyRead()), this, SLOT(clientReady()));
+        connect(socket, &QIODevice::readyRead, this, &ServerListener::clientReady);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(clientTimeoutMs_, socket, [socket] {
-            qCDebug(pryx::lcNetwork) << "ServerListener: client sent no request in time";
+            qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "client sent no request in time";
             socket->abort();
             socket->deleteLater();
         });
@@ -141,7 +141,7 @@ void ServerListener::clientReady()
         socket->setProperty(kBufferProperty, head);   // wait for the rest of the head
         return;
     }
-    disconnect(socket, SIGNAL(readyRead()), this, SLOT(clientReady()));
+    disconnect(socket, &QIODevice::readyRead, this, &ServerListener::clientReady);
     // The code would let whoever reads the log take over the login.
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << maskedRequestLine(head);
 

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -97,6 +98,76 @@ int networkError(CURLcode rc)
     }
 }
 
+// The request's headers, in order, and none of curl's own beyond them.
+curl_slist *requestHeaders(const ServicePutWorker::Request &request)
+{
+    curl_slist *headers = nullptr;
+    for (const auto &hv : request.headers)
+        headers = curl_slist_append(headers, (hv.first + ": " + hv.second).constData());
+    headers = curl_slist_append(headers, "Expect:");
+    headers = curl_slist_append(headers, "Accept:");
+    return headers;
+}
+
+// The PUT of the file's size bytes, verified against the request's
+// authorities, with its stall limit.
+void configure(CURL *h, const ServicePutWorker::Request &request, Transfer &t, curl_slist *headers,
+               char *error, curl_blob *ca, long size)
+{
+    curl_easy_setopt(h, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, readBody);
+    curl_easy_setopt(h, CURLOPT_READDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keepReply);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caPem.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, ca);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    if (request.stallTimeoutMs > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, request.stallTimeoutMs / 1000)));
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.stallTimeoutMs));
+    }
+}
+
+// Runs the transfer through the multi interface, so that a cancel wakes the
+// wait at once; publish hands the multi handle to cancel() while it runs
+// (null after).
+CURLcode perform(CURL *h, const std::atomic<bool> &cancelled,
+                 const std::function<void(CURLM *)> &publish)
+{
+    CURLM *multi = curl_multi_init();
+    curl_multi_add_handle(multi, h);
+    publish(multi);
+    CURLcode rc = CURLE_OK;
+    for (int running = 1; running && !cancelled.load();) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            rc = msg->data.result;
+    publish(nullptr);
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    return rc;
+}
+
 } // namespace
 
 ServicePutWorker::ServicePutWorker(const Request &request, QObject *parent)
@@ -177,66 +248,16 @@ void ServicePutWorker::run()
     std::setvbuf(t.file, nullptr, _IONBF, 0);
 
     CURL *h = curl_easy_init();
-    curl_slist *headers = nullptr;
-    for (const auto &hv : qAsConst(request_.headers))
-        headers = curl_slist_append(headers, (hv.first + ": " + hv.second).constData());
-    // No headers of curl's own beyond those a Qt request carries.
-    headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers, "Accept:");
+    curl_slist *headers = requestHeaders(request_);
     char error[CURL_ERROR_SIZE] = {0};
     curl_blob ca{const_cast<char *>(request_.caPem.constData()), size_t(request_.caPem.size()),
                  CURL_BLOB_NOCOPY};
-    curl_easy_setopt(h, CURLOPT_URL, request_.url.constData());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(h, CURLOPT_READDATA, &t);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keepReply);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request_.caPem.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    if (request_.stallTimeoutMs > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, request_.stallTimeoutMs / 1000)));
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request_.stallTimeoutMs));
-    }
+    configure(h, request_, t, headers, error, &ca, size);
     t.sinceReport.start();
-    // The multi interface, so that a cancel wakes the wait at once.
-    CURLM *multi = curl_multi_init();
-    curl_multi_add_handle(multi, h);
-    {
+    const CURLcode rc = perform(h, cancelled_, [this](CURLM *multi) {
         QMutexLocker lock(&multiMutex_);
         multi_ = multi;
-    }
-    CURLcode rc = CURLE_OK;
-    for (int running = 1; running && !cancelled_.load();) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            rc = CURLE_FAILED_INIT;
-            break;
-        }
-        if (running)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
-            rc = msg->data.result;
-    {
-        QMutexLocker lock(&multiMutex_);
-        multi_ = nullptr;
-    }
-    curl_multi_remove_handle(multi, h);
-    curl_multi_cleanup(multi);
+    });
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(h);

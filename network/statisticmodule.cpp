@@ -74,7 +74,7 @@ void StatisticModule::prepEventInfo()
 void StatisticModule::sendStatistic()
 {
     auto *manager = new NetworkAccessManager(this);
-    connect(manager, SIGNAL(finished(QNetworkReply*)), this, SLOT(finishStat(QNetworkReply*)));
+    connect(manager, &QNetworkAccessManager::finished, this, &StatisticModule::finishStat);
     QNetworkRequest request{QUrl(pryx::analyticsUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));

@@ -114,137 +114,187 @@ qint64 declaredSize(QuaZip &zip, qint64 stopAbove)
     return zip.getZipError() == UNZ_OK ? total : -1;
 }
 
+// What unpacking has done so far: the bytes written and the links made,
+// which are checked once every entry is out.
+struct Unpacking {
+    QString root;
+    qint64 maxBytes = 0;
+    qint64 written = 0;
+    QList<QString> links;
+};
+
+// The path beneath root an entry unpacks to. False when the entry is
+// refused; true with an empty path for a "./" entry, which makes nothing.
+bool entryPath(const QuaZipFileInfo64 &info, const QString &root, QString *path)
+{
+    path->clear();
+    const QString name = confinedName(info.name);
+    if (name.isEmpty()) {
+        if (!info.name.isEmpty()
+            && QString(info.name).remove(QLatin1Char('.')).remove(QLatin1Char('/')).isEmpty()
+            && !info.name.contains(QLatin1String("..")))
+            return true;
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "entry leaves the folder, archive refused:" << info.name;
+        return false;
+    }
+    if (passesLink(root, name)) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "entry passes through a link, archive refused:" << info.name;
+        return false;
+    }
+    *path = root + QLatin1Char('/') + name;
+    return true;
+}
+
+// A link entry (its data is the target), kept only when it stays beneath root.
+bool unpackLink(QuaZipFile &file, const QuaZipFileInfo64 &info, const QString &path, Unpacking &u)
+{
+    const QString target = QString::fromUtf8(file.readAll());
+    file.close();
+    if (file.getZipError() != UNZ_OK) {
+        qCWarning(pryx::lcNetwork, "testRead(): file.close(): %d", file.getZipError());
+        return false;
+    }
+    const QString resolved = QDir::cleanPath(QFileInfo(path).absolutePath()
+                                             + QLatin1Char('/') + target);
+    if (target.isEmpty() || QDir::isAbsolutePath(target) || !isInside(resolved, u.root)) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "link leads out of the folder, archive refused:"
+                                   << info.name << "->" << target;
+        return false;
+    }
+    if (!QFile::link(target, path)) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot make link" << path;
+        return false;
+    }
+    u.links.append(path);
+    return true;
+}
+
+// The entry's permissions; an archive made on Windows has no Unix
+// attributes and gives rw-r--r--.
+bool applyPermissions(const QuaZipFileInfo64 &info, const QString &path)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                     | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QFile::Permissions permissions = info.getPermissions();
+    if (!(permissions & owner))
+        permissions = QFile::ReadGroup | QFile::ReadOther;
+    permissions |= QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    if (permissions & (QFile::ExeOwner | QFile::ExeUser))
+        permissions |= QFile::ExeOwner | QFile::ExeUser;
+    if (!QFile::setPermissions(path, permissions)) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot set permissions of" << path;
+        return false;
+    }
+    return true;
+}
+
+// Copies a file entry to path, counting its bytes against the limit.
+bool unpackFile(QuaZipFile &file, const QuaZipFileInfo64 &info, const QString &path, Unpacking &u)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot write" << path << out.errorString();
+        return false;
+    }
+    char buffer[65536];
+    qint64 n = 0;
+    while ((n = file.read(buffer, sizeof buffer)) > 0) {
+        u.written += n;
+        if (u.written > u.maxBytes) {
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "archive unpacks to more than" << u.maxBytes
+                                       << "bytes, refused";
+            return false;
+        }
+        if (out.write(buffer, n) != n) {
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "write failed" << path << out.errorString();
+            return false;
+        }
+    }
+    if (n < 0 || file.getZipError() != UNZ_OK) {
+        qCWarning(pryx::lcNetwork, "testRead(): file.getFileName(): %d", file.getZipError());
+        return false;
+    }
+    if (!out.flush()) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "write failed" << path << out.errorString();
+        return false;
+    }
+    out.close();
+    if (!file.atEnd()) {
+        qCWarning(pryx::lcNetwork, "testRead(): read all but not EOF");
+        return false;
+    }
+    file.close();   // also checks the CRC
+    if (file.getZipError() != UNZ_OK) {
+        qCWarning(pryx::lcNetwork, "testRead(): file.close(): %d", file.getZipError());
+        return false;
+    }
+    return applyPermissions(info, path);
+}
+
+// Writes the archive's current entry: a folder, a link or a file.
+bool unpackEntry(QuaZip &zip, const QuaZipFileInfo64 &info, Unpacking &u)
+{
+    QString path;
+    if (!entryPath(info, u.root, &path))
+        return false;
+    if (path.isEmpty())
+        return true;   // "./": nothing to make
+    if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))) {
+        if (!QDir().mkpath(path)) {
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot make folder" << path;
+            return false;
+        }
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot make folder for" << path;
+        return false;
+    }
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(pryx::lcNetwork, "testRead(): file.open(): %d", file.getZipError());
+        return false;
+    }
+    removeEntry(path);   // a later entry of the same name wins
+    if (info.isSymbolicLink())
+        return unpackLink(file, info, path, u);
+    return unpackFile(file, info, path, u);
+}
+
+// A chain of links may still end outside; dangling links are refused too.
+bool linksStayInside(const Unpacking &u)
+{
+    const QString canonicalRoot = QFileInfo(u.root).canonicalFilePath();
+    for (const QString &link : u.links) {
+        const QString target = QFileInfo(link).canonicalFilePath();
+        if (target.isEmpty() || !isInside(target, canonicalRoot)) {
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "link leads out of the folder, archive refused:" << link;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes every entry of the open archive beneath root, at most maxBytes in all.
 bool unpackInto(QuaZip &zip, const QString &root, qint64 maxBytes)
 {
-    QList<QString> links;
-    qint64 written = 0;
+    Unpacking u;
+    u.root = root;
+    u.maxBytes = maxBytes;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             qCWarning(pryx::lcNetwork, "testRead(): getCurrentFileInfo(): %d", zip.getZipError());
             return false;
         }
-        const QString name = confinedName(info.name);
-        if (name.isEmpty()) {
-            if (!info.name.isEmpty()
-                && QString(info.name).remove(QLatin1Char('.')).remove(QLatin1Char('/')).isEmpty()
-                && !info.name.contains(QLatin1String("..")))
-                continue;   // "./": nothing to make
-            qCWarning(pryx::lcNetwork) << "extract: entry leaves the folder, archive refused:" << info.name;
+        if (!unpackEntry(zip, info, u))
             return false;
-        }
-        if (passesLink(root, name)) {
-            qCWarning(pryx::lcNetwork) << "extract: entry passes through a link, archive refused:" << info.name;
-            return false;
-        }
-        const QString path = root + QLatin1Char('/') + name;
-        if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))) {
-            if (!QDir().mkpath(path)) {
-                qCWarning(pryx::lcNetwork) << "extract: cannot make folder" << path;
-                return false;
-            }
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            qCWarning(pryx::lcNetwork) << "extract: cannot make folder for" << path;
-            return false;
-        }
-
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(pryx::lcNetwork, "testRead(): file.open(): %d", file.getZipError());
-            return false;
-        }
-        removeEntry(path);   // a later entry of the same name wins
-        if (info.isSymbolicLink()) {
-            const QString target = QString::fromUtf8(file.readAll());
-            file.close();
-            if (file.getZipError() != UNZ_OK) {
-                qCWarning(pryx::lcNetwork, "testRead(): file.close(): %d", file.getZipError());
-                return false;
-            }
-            const QString resolved = QDir::cleanPath(QFileInfo(path).absolutePath()
-                                                     + QLatin1Char('/') + target);
-            if (target.isEmpty() || QDir::isAbsolutePath(target) || !isInside(resolved, root)) {
-                qCWarning(pryx::lcNetwork) << "extract: link leads out of the folder, archive refused:"
-                           << info.name << "->" << target;
-                return false;
-            }
-            if (!QFile::link(target, path)) {
-                qCWarning(pryx::lcNetwork) << "extract: cannot make link" << path;
-                return false;
-            }
-            links.append(path);
-            continue;
-        }
-
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            qCWarning(pryx::lcNetwork) << "extract: cannot write" << path << out.errorString();
-            return false;
-        }
-        char buffer[65536];
-        qint64 n = 0;
-        while ((n = file.read(buffer, sizeof buffer)) > 0) {
-            written += n;
-            if (written > maxBytes) {
-                qCWarning(pryx::lcNetwork) << "extract: archive unpacks to more than" << maxBytes
-                                           << "bytes, refused";
-                return false;
-            }
-            if (out.write(buffer, n) != n) {
-                qCWarning(pryx::lcNetwork) << "extract: write failed" << path << out.errorString();
-                return false;
-            }
-        }
-        if (n < 0 || file.getZipError() != UNZ_OK) {
-            qCWarning(pryx::lcNetwork, "testRead(): file.getFileName(): %d", file.getZipError());
-            return false;
-        }
-        if (!out.flush()) {
-            qCWarning(pryx::lcNetwork) << "extract: write failed" << path << out.errorString();
-            return false;
-        }
-        out.close();
-        if (!file.atEnd()) {
-            qCWarning(pryx::lcNetwork, "testRead(): read all but not EOF");
-            return false;
-        }
-        file.close();   // also checks the CRC
-        if (file.getZipError() != UNZ_OK) {
-            qCWarning(pryx::lcNetwork, "testRead(): file.close(): %d", file.getZipError());
-            return false;
-        }
-        // No Unix attributes (an archive made on Windows): rw-r--r--.
-        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                         | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
-        QFile::Permissions permissions = info.getPermissions();
-        if (!(permissions & owner))
-            permissions = QFile::ReadGroup | QFile::ReadOther;
-        permissions |= QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-        if (permissions & (QFile::ExeOwner | QFile::ExeUser))
-            permissions |= QFile::ExeOwner | QFile::ExeUser;
-        if (!QFile::setPermissions(path, permissions)) {
-            qCWarning(pryx::lcNetwork) << "extract: cannot set permissions of" << path;
-            return false;
-        }
     }
     if (zip.getZipError() != UNZ_OK) {
         qCWarning(pryx::lcNetwork, "testRead(): getCurrentFileInfo(): %d", zip.getZipError());
         return false;
     }
-
-    // A chain of links may still end outside; dangling links are refused too.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    for (const QString &link : links) {
-        const QString target = QFileInfo(link).canonicalFilePath();
-        if (target.isEmpty() || !isInside(target, canonicalRoot)) {
-            qCWarning(pryx::lcNetwork) << "extract: link leads out of the folder, archive refused:" << link;
-            return false;
-        }
-    }
-    return true;
+    return linksStayInside(u);
 }
 
 } // namespace
@@ -254,7 +304,7 @@ bool extract(const QString &archivePath, const QString &folder, qint64 maxBytes)
     const QString destination = QDir::cleanPath(QDir(folder).absolutePath());
     const QString parent = QFileInfo(destination).absolutePath();
     if (!QDir().mkpath(parent)) {
-        qCWarning(pryx::lcNetwork) << "extract: cannot make" << parent;
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot make" << parent;
         return false;
     }
 
@@ -271,7 +321,7 @@ bool extract(const QString &archivePath, const QString &folder, qint64 maxBytes)
         if (declared < 0)
             qCWarning(pryx::lcNetwork, "testRead(): getCurrentFileInfo(): %d", zip.getZipError());
         else
-            qCWarning(pryx::lcNetwork) << "extract: archive would unpack to more than" << maxBytes
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "archive would unpack to more than" << maxBytes
                                        << "bytes, refused";
         zip.close();
         return false;
@@ -280,7 +330,7 @@ bool extract(const QString &archivePath, const QString &folder, qint64 maxBytes)
     QTemporaryDir staging(parent + QLatin1Char('/') + QFileInfo(destination).fileName()
                           + QLatin1String(".part-XXXXXX"));
     if (!staging.isValid()) {
-        qCWarning(pryx::lcNetwork) << "extract: cannot make a staging folder in" << parent;
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot make a staging folder in" << parent;
         zip.close();
         return false;
     }
@@ -295,11 +345,11 @@ bool extract(const QString &archivePath, const QString &folder, qint64 maxBytes)
             staging.setAutoRemove(false);
             return true;
         }
-        qCWarning(pryx::lcNetwork) << "extract: cannot move into" << destination;
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot move into" << destination;
         return false;
     }
     if (!QFileInfo(destination).isDir() || QFileInfo(destination).isSymLink()) {
-        qCWarning(pryx::lcNetwork) << "extract: not a folder:" << destination;
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "not a folder:" << destination;
         return false;
     }
     const QStringList entries = QDir(root).entryList(
@@ -307,7 +357,7 @@ bool extract(const QString &archivePath, const QString &folder, qint64 maxBytes)
     for (const QString &entry : entries) {
         const QString target = destination + QLatin1Char('/') + entry;
         if (!removeEntry(target) || !QDir().rename(root + QLatin1Char('/') + entry, target)) {
-            qCWarning(pryx::lcNetwork) << "extract: cannot move into" << target;
+            qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot move into" << target;
             return false;
         }
     }

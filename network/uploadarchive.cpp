@@ -250,7 +250,7 @@ bool writeZipArchive(const QString &zipPath, const QStringList &entries,
         ok = false;
     }
     if (!ok) {
-        qCDebug(pryx::lcNetwork) << "writeZipArchive" << *error;
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << *error;
         QFile::remove(zipPath);
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "network/handlerupload.h"
 
-#include <QDebug>
 
 UploadModel::UploadModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -15,10 +14,10 @@ void UploadModel::addItem(HandlerUpload *job)
     beginInsertRows(QModelIndex(), items_.size(), items_.size());
     items_.append(job);
     endInsertRows();
-    connect(job, SIGNAL(uploadProgress(qlonglong,qlonglong)), this, SLOT(update()));
-    connect(job, SIGNAL(uploadComplete(HandlerUpload*)), this, SLOT(removeItem(HandlerUpload*)));
-    connect(job, SIGNAL(uploadStoped(HandlerUpload*)), this, SLOT(removeItem(HandlerUpload*)));
-    connect(job, SIGNAL(uploadFailed(HandlerUpload*)), this, SLOT(removeItem(HandlerUpload*)));
+    connect(job, &HandlerUpload::uploadProgress, this, &UploadModel::update);
+    connect(job, qOverload<HandlerUpload *>(&HandlerUpload::uploadComplete), this, &UploadModel::removeItem);
+    connect(job, &HandlerUpload::uploadStoped, this, &UploadModel::removeItem);
+    connect(job, &HandlerUpload::uploadFailed, this, &UploadModel::removeItem);
     // A job freed by its owner (the program ending) leaves the list quietly.
     connect(job, &QObject::destroyed, this, [this](QObject *gone) {
         const int i = items_.lastIndexOf(static_cast<HandlerUpload *>(gone));

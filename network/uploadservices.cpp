@@ -2,8 +2,7 @@
 
 #include "core/base/servicehosts.h"
 #include "core/base/setting.h"
-#include "core/core.h"
-#include "windows/errorwidget.h"
+#include "network/networklog.h"
 
 namespace pryx::net {
 
@@ -14,13 +13,14 @@ static UploadServices defaults()
     // Logged in exactly when the plain "token" setting is not empty.
     s.token = [] { return Setting::instance()->getValue(QStringLiteral("token")).toString(); };
     s.isAuth = [] { return !Setting::instance()->getValue(QStringLiteral("token")).toString().isEmpty(); };
-    s.uploadModel = [] { return Core::instance()->uploadModel(); };
+    s.uploadModel = [] { return static_cast<UploadModel *>(nullptr); };
     s.showError = [](const QString &text) {
-        auto *w = new ErrorWidget(text);
-        QObject::connect(w, &BasicWindow::closed, w, &QObject::deleteLater);
-        w->show();
-        w->raise();
+        qCWarning(pryx::lcNetwork) << "no error window installed:" << text;
     };
+    s.showMessage = [](const QString &title, const QString &message) {
+        qCWarning(pryx::lcNetwork) << "no message window installed:" << title << message;
+    };
+    s.exitApp = [] { qCWarning(pryx::lcNetwork) << "no program end installed"; };
     return s;
 }
 

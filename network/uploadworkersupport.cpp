@@ -1,10 +1,9 @@
 #include "network/uploadworkersupport.h"
 
-#include "network/uploadarchive.h"
-#include "windows/messagedialog.h"
 #include "network/networklog.h"
+#include "network/uploadarchive.h"
+#include "network/uploadservices.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -20,10 +19,7 @@ void openShareUrl(const QString &link, int afterAction)
 void showCheckMessage(const QString &title, const QString &message)
 {
     qCDebug(pryx::lcNetwork) << "connection check:" << title << message;
-    auto *dialog = new MessageDialog();
-    dialog->showInformation(title, message);
-    QObject::connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
-    dialog->show();
+    pryx::net::services().showMessage(title, message);
 }
 
 } // namespace pryx

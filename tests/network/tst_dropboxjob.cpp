@@ -74,9 +74,10 @@ private slots:
         s->setValue("max_post_size", "1000000000");
         account_ = new DropboxAuth(this);
         QVERIFY(account_->isAuth());
-        HandleDropboxUpload::setAccountLookup([this] { return account_; });
         exchange_ = Core::instance()->networkExchange();
         QVERIFY(exchange_);
+        // After Core, which installs the lookup of its own account.
+        HandleDropboxUpload::setAccountLookup([this] { return account_; });
         src_ = pryx::test::testRoot() + "/src";
         QDir().mkpath(src_);
     }
@@ -232,7 +233,7 @@ private slots:
         exchange_->uploadFile(source("hang.bin", 1000), QString(), 0);
         job = exchange_->jobs().value(0);
         QVERIFY(job);
-        QSignalSpy stopped(job.data(), SIGNAL(uploadStoped(HandlerUpload*)));
+        QSignalSpy stopped(job.data(), &HandlerUpload::uploadStoped);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTest::qWait(200);
         QElapsedTimer t;

@@ -224,7 +224,7 @@ private slots:
         ex.uploadFiles(files);
         HandlerUpload *job = ex.jobs().first();
         watch.track(job);
-        QSignalSpy jobComplete(job, SIGNAL(uploadComplete(HandlerUpload*)));
+        QSignalSpy jobComplete(job, qOverload<HandlerUpload *>(&HandlerUpload::uploadComplete));
         QVERIFY(waitEnd(complete, errors, offline));
         QCOMPARE(errors.count() + offline.count(), 0);
         QCOMPARE(jobComplete.count(), 1);
@@ -397,8 +397,8 @@ private slots:
             ex.uploadFiles({path});
         HandlerUpload *job = ex.jobs().first();
         watch.track(job);
-        QSignalSpy jobComplete(job, SIGNAL(uploadComplete(HandlerUpload*)));
-        QSignalSpy jobFailed(job, SIGNAL(uploadFailed(HandlerUpload*)));
+        QSignalSpy jobComplete(job, qOverload<HandlerUpload *>(&HandlerUpload::uploadComplete));
+        QSignalSpy jobFailed(job, &HandlerUpload::uploadFailed);
         QVERIFY(QTest::qWaitFor([&] { return complete.count() > 0; }, 15000));
         QTest::qWait(200);
         QCOMPARE(jobComplete.count(), 0);
@@ -475,7 +475,7 @@ private slots:
         QSignalSpy complete(model, &UploadModel::uploadComplete);
         ex.uploadFiles(files);
         HandlerUpload *job = ex.jobs().first();
-        QSignalSpy jobComplete(job, SIGNAL(uploadComplete(HandlerUpload*)));
+        QSignalSpy jobComplete(job, qOverload<HandlerUpload *>(&HandlerUpload::uploadComplete));
         QVERIFY(waitEnd(complete, errors, offline));
         QTest::qWait(800);
         QCOMPARE(errors.count(), 1);
@@ -515,7 +515,7 @@ private slots:
         ex.uploadFile(makeFile("c.png", 200000), "d", HandlerUpload::AfterFacebook);
         HandlerUpload *job = ex.jobs().first();
         watch.track(job);
-        QSignalSpy stopped(job, SIGNAL(uploadStoped(HandlerUpload*)));
+        QSignalSpy stopped(job, &HandlerUpload::uploadStoped);
         QVERIFY(links.wait(10000));
         QTest::qWait(200);
         ex.stopUploads();
@@ -541,7 +541,7 @@ private slots:
         ex.uploadDataZip({big, makeFile("small.txt", 10)});
         HandlerUpload *job = ex.jobs().first();
         watch.track(job);
-        QSignalSpy stopped(job, SIGNAL(uploadStoped(HandlerUpload*)));
+        QSignalSpy stopped(job, &HandlerUpload::uploadStoped);
         QVERIFY(links.wait(10000));
         QVERIFY(job->isArchiving());
         ex.stopUploads();

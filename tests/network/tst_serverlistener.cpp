@@ -164,7 +164,7 @@ private slots:
     void init()
     {
         listener_ = new ServerListener(this);
-        connect(listener_, SIGNAL(newConnection()), listener_, SLOT(newClient()));
+        connect(listener_, &QTcpServer::newConnection, listener_, &ServerListener::newClient);
         QVERIFY(listener_->listen(QHostAddress::LocalHost, 0));
     }
     void cleanup()
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QString, code);
         listener_->setExpectingCode(true);
-        QSignalSpy codes(listener_, SIGNAL(checkCode(QTcpSocket*,QString)));
+        QSignalSpy codes(listener_, &ServerListener::checkCode);
 
         const Exchange got = send(chunks);
         QVERIFY2(got.closedByServer, "the listener left the socket open");
@@ -248,7 +248,7 @@ private slots:
     // one code per login.
     void codeOnlyWhileLoginPending()
     {
-        QSignalSpy codes(listener_, SIGNAL(checkCode(QTcpSocket*,QString)));
+        QSignalSpy codes(listener_, &ServerListener::checkCode);
         const QByteArray request = "GET /?code=abc HTTP/1.1\r\n\r\n";
 
         QCOMPARE(send({request}).reply, kBadRequest);
@@ -275,7 +275,7 @@ private slots:
     void clientsSideBySide()
     {
         listener_->setExpectingCode(true);
-        QSignalSpy codes(listener_, SIGNAL(checkCode(QTcpSocket*,QString)));
+        QSignalSpy codes(listener_, &ServerListener::checkCode);
         QList<QTcpSocket *> clients;
         for (int i = 0; i < 4; ++i) {
             auto *c = new QTcpSocket(this);
@@ -370,7 +370,7 @@ private slots:
     void codeAfterTimeLimitRefused()
     {
         QCOMPARE(ServerListener().codeWaitLimit(), 10 * 60 * 1000);
-        QSignalSpy codes(listener_, SIGNAL(checkCode(QTcpSocket*,QString)));
+        QSignalSpy codes(listener_, &ServerListener::checkCode);
         listener_->setCodeWaitLimit(300);
         listener_->setExpectingCode(true);
         QVERIFY(listener_->isExpectingCode());

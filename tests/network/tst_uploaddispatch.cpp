@@ -318,7 +318,7 @@ private slots:
         QSignalSpy errors(&ex, &NetworkExchange::error);
         ex.uploadDataZip({pryx::test::makeDataFile(src_ + "/big.bin", 30 << 20)});
         QPointer<HandlerUpload> job = ex.jobs().first();
-        QSignalSpy stopped(job.data(), SIGNAL(uploadStoped(HandlerUpload*)));
+        QSignalSpy stopped(job.data(), &HandlerUpload::uploadStoped);
         QVERIFY(links.wait(10000));
         ex.stopUploads();
         QVERIFY(QTest::qWaitFor([&] { flushDeletes(); return job.isNull(); }, 20000));
