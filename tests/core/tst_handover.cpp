@@ -22,18 +22,14 @@
 #include "support/standin.h"
 #include "support/testsupport.h"
 
+using pryx::test::readFile;
+
 namespace {
 
 const QByteArray kLoopStarted = "QApplication is valid, starting event loop...";
 const QByteArray kLibraryMark = "\n-- the audio library of the update --\n";
 
 QString feedDir() { return pryx::test::testRoot() + "/feed"; }
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms = {})
 {

@@ -20,17 +20,13 @@
 #include "support/testsupport.h"
 #include "support/xtray.h"
 
+using pryx::test::writeFile;
+
 namespace {
 
 pryx::test::TrayDisplay *g_display = nullptr;
 
 QString feedDir() { return pryx::test::testRoot() + "/feed"; }
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // An update archive holding one program.
 QByteArray updateArchive()

@@ -29,6 +29,8 @@
 #include "support/standin.h"
 #include "support/testsupport.h"
 
+using pryx::test::readFile;
+
 struct Entry {
     QString name;
     QByteArray data;
@@ -82,12 +84,6 @@ bool writeZip(const QString &path, const QList<Entry> &entries, const char *code
     }
     zip.close();
     return zip.getZipError() == 0;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList tree(const QString &root)
