@@ -9,6 +9,7 @@
 #include "editor/abstractgraphitem.h"
 #include "editor/ppainterarea.h"
 #include "support/capturefixtures.h"
+#include "support/logcollector.h"
 #include "support/scrollwindow.h"
 
 #include <QApplication>
@@ -23,17 +24,6 @@ namespace {
 const QRect kWindow(300, 150, 240, 300);
 const int kContent = 900;
 
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collectMessages(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-
 QImage rgb(const QImage &img) { return img.convertToFormat(QImage::Format_RGB32); }
 
 } // namespace
@@ -41,6 +31,7 @@ QImage rgb(const QImage &img) { return img.convertToFormat(QImage::Format_RGB32)
 class TstSurfacePanorama : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::Start::Later};
 
     pryx::test::ScrollWindowProcess win;
     FakeCore *core = nullptr;
@@ -77,16 +68,16 @@ private slots:
     {
         if (!QX11Info::isPlatformX11())
             QSKIP("needs an X display");
-        g_previous = qInstallMessageHandler(collectMessages);
+        log_.start();
         Setting::instance()->setValue("showCloseSurfaceWindow", "1");
     }
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase() { log_.stop(); }
 
     void init()
     {
         QVERIFY(win.start(kWindow, kContent, 40));
         core = new FakeCore;
-        g_messages.clear();
+        log_.clear();
     }
     void cleanup()
     {
@@ -117,7 +108,7 @@ private slots:
         capture->setCurrentModule("Line");
         QVERIFY(!hint->isVisible());
         QCOMPARE(surface->selector()->property("maxSelectWidth").toInt(), -1);
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
     }
 
     // The whole road: the tool starts the engine over the window, the page
@@ -177,7 +168,7 @@ private slots:
         // Below the drawing the panorama is untouched.
         QCOMPARE(annotated.copy(0, 200, want.width(), want.height() - 200),
                  want.copy(0, 200, want.width(), want.height() - 200));
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
     }
 
     // Unchecking the tool stops the run: what was gathered is the result.

@@ -8,6 +8,7 @@
 #include "editor/ppainterarea.h"
 #include "platform/desktopgrab.h"
 #include "support/capturefixtures.h"
+#include "support/logcollector.h"
 #include "support/standin.h"
 
 #include <QClipboard>
@@ -18,17 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void collectMessages(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_messages << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
 
 QImage desktopPattern(const QSize &size)
 {
@@ -67,6 +57,7 @@ QByteArray runXClient(const QString &program, const QStringList &args)
 class TstSurfaceWidget : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::Start::Later};
 
     FakeCore *core = nullptr;
     QPointer<SurfaceWidget> surface;
@@ -127,7 +118,7 @@ class TstSurfaceWidget : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collectMessages);
+        log_.start();
         pattern = new PatternWindow(desktopPattern(pryx::platform::virtualDesktop().size()));
         pattern->setPosition(pryx::platform::virtualDesktop().topLeft());
         pattern->show();
@@ -137,7 +128,7 @@ private slots:
     void cleanupTestCase()
     {
         delete pattern;
-        qInstallMessageHandler(g_previous);
+        log_.stop();
     }
     void init()
     {
@@ -147,7 +138,7 @@ private slots:
         // The pattern repaints once the last test's surface is gone.
         pattern->requestUpdate();
         QTest::qWait(300);
-        g_messages.clear();
+        log_.clear();
     }
     void cleanup()
     {
@@ -163,7 +154,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(surface->status(), QQuickView::Ready);
         QVERIFY(surface->errors().isEmpty());
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
         QVERIFY(sel());
         QVERIFY(surface->rootObject()->findChild<MagnifierItem *>("MagnifierItem"));
         QCOMPARE(surface->flags() & Qt::WindowStaysOnTopHint, Qt::WindowStaysOnTopHint);
@@ -365,7 +356,7 @@ private slots:
         QVERIFY(item);
         QVERIFY(checkWithMove(area, item));
         QCOMPARE(area->checkedItem(), item);
-        g_messages.clear();
+        log_.clear();
         if (action == "escape") {
             key(Qt::Key_Escape);
             QVERIFY(!item->isChecked());
@@ -381,7 +372,7 @@ private slots:
             QVERIFY(!item->isChecked());
             QCOMPARE(core->calls, QStringList{"screenSaveToClipboard"});
         }
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
     }
 
     // Releasing Space with a drawn item current switches to the Move tool
@@ -399,7 +390,7 @@ private slots:
         QCOMPARE(area->currentModuleName(), QString("Move"));
         key(Qt::Key_Space);
         QCOMPARE(area->currentModuleName(), QString("Rect"));
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
     }
 
     // Escape belongs to the C++ side alone: while the confirmation shows it

@@ -14,6 +14,8 @@
 #include "support/pryxchild.h"
 #include "support/testsupport.h"
 
+using pryx::test::readFile;
+
 namespace {
 
 const QByteArray kLoopStarted = "QApplication is valid, starting event loop...";
@@ -22,12 +24,6 @@ QByteArray entryText(bool enabled)
 {
     return QByteArray("[Desktop Entry]\nType=Application\nName=Pryx\nExec=\"/opt/pryx/pryx\"\nHidden=")
         + (enabled ? "false" : "true") + "\n";
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The stored "autostart" as the settings file holds it.

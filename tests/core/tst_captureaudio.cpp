@@ -15,6 +15,7 @@
 #include "core/core.h"
 #include "platform/filedialogs.h"
 #include "support/errorwindows.h"
+#include "support/logcollector.h"
 #include "support/privatedisplay.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
@@ -23,30 +24,10 @@
 
 using pryx::test::closeErrorWindows;
 using pryx::test::errorTexts;
+using pryx::test::readFile;
+using pryx::test::writeFile;
 
 namespace {
-
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    g_log << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray encode(const QImage &image, const char *format, int quality)
 {
@@ -76,6 +57,7 @@ const QByteArray kRecording = QByteArray("RIFF\x24\0\0\0WAVEfmt voice\0comment",
 class TestCaptureAudio : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::Start::Later};
     Core *core = nullptr;
     Setting *settings = nullptr;
     pryx::test::StandIn standIn;
@@ -96,7 +78,7 @@ class TestCaptureAudio : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collect);
+        log_.start();
         AudioImageFile::setLibraryPath(QStringLiteral(PRYX_BINARY_DIR "/bin/audiolib.so"));
         QVERIFY2(standIn.start(), qPrintable(standIn.error()));
         qputenv("PRYX_EXTRA_CA_FILE", standIn.caFile().toLocal8Bit());
@@ -123,7 +105,7 @@ private slots:
         core->clearAudioFile();
         for (const QString &name : tmpFiles("*.pia"))
             QFile::remove(pryx::tmpPath() + name);
-        g_log.clear();
+        log_.clear();
         dialogs = 0;
     }
 
@@ -160,12 +142,12 @@ private slots:
             AudioImageFile file;
             file.setPath(pia);
             QVERIFY2(file.readAll(), qPrintable(file.errorString()));
-            QCOMPARE(file.image(), readAll(image));
+            QCOMPARE(file.image(), readFile(image));
             QCOMPARE(file.audio(), kRecording);
-            uploaded = readAll(pia);
+            uploaded = readFile(pia);
         } else {
             QVERIFY(pias.isEmpty());
-            uploaded = readAll(image);
+            uploaded = readFile(image);
         }
         // The service receives exactly that file.
         const QByteArray expected = sha(uploaded);

@@ -15,41 +15,27 @@
 #include "capture/surfacewidget.h"
 #include "core/base/setting.h"
 #include "core/core.h"
+#include "support/logcollector.h"
+#include "support/testsupport.h"
 #include "support/topwindows.h"
 #include "support/xkeyclient.h"
 #include "windows/errorwidget.h"
 #include "windows/messagedialog.h"
 
+using pryx::test::flushDeletes;
 using pryx::test::shownWindowsOf;
 using pryx::test::windowsOf;
 
 namespace {
-
-// Failed capture uploads Core heard of, counted from its log.
-QAtomicInt g_errorsShown;
-QtMessageHandler g_previous = nullptr;
-
-void countErrors(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (msg.contains(QLatin1String("Core::captureNotUploaded")))
-        g_errorsShown.fetchAndAddRelaxed(1);
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-
-void flushDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 } // namespace
 
 class TestCaptureGrowth : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::Start::Later};
+    // Failed capture uploads Core heard of, counted from its log.
+    int errorsShown() const { return log_.count(QStringLiteral("Core::captureNotUploaded")); }
     Core *core = nullptr;
     QList<QPointer<QObject>> made;   // every surface and its annotation area
 
@@ -127,7 +113,7 @@ class TestCaptureGrowth : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(countErrors);
+        log_.start();
         QLoggingCategory::setFilterRules(QStringLiteral("pryx.core.debug=true"));
         core = Core::instance();
         // Nothing listens there: every upload fails with "Connection refused".
@@ -150,7 +136,7 @@ private slots:
         for (int kind = 0; kind < 4; ++kind)
             QVERIFY2(capture(kind, keys), qPrintable(QStringLiteral("kind %1, first round").arg(kind)));
         QTRY_VERIFY_WITH_TIMEOUT(!shownWindowsOf<MessageDialog>().isEmpty(), 15000);
-        flushDeletes();
+        flushDeletes(3);
         QSet<QWindow *> kept;
         for (QWindow *w : QGuiApplication::topLevelWindows())
             if (!qobject_cast<MessageDialog *>(w))
@@ -160,10 +146,10 @@ private slots:
             for (int kind = 0; kind < 4; ++kind)
                 QVERIFY2(capture(kind, keys), qPrintable(QStringLiteral("kind %1, round %2").arg(kind).arg(round + 1)));
         // Every upload of an image fails (sixty), then everything scheduled goes.
-        QTRY_VERIFY_WITH_TIMEOUT(g_errorsShown.loadRelaxed() >= 60, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(errorsShown() >= 60, 30000);
         QTest::qWait(200);
-        QCOMPARE(g_errorsShown.loadRelaxed(), 60);
-        flushDeletes();
+        QCOMPARE(errorsShown(), 60);
+        flushDeletes(3);
 
         QVERIFY(windowsOf<SurfaceWidget>().isEmpty());
         for (const QPointer<QObject> &p : qAsConst(made))
@@ -188,7 +174,7 @@ private slots:
             QVERIFY2(QFile::exists(file), qPrintable(file));
             asked.insert(file);
             question->done(1);
-            flushDeletes();
+            flushDeletes(3);
         }
         QCOMPARE(asked.size(), 60);
         QTest::qWait(200);

@@ -24,35 +24,19 @@
 #include "editor/abstractgraphitem.h"
 #include "editor/ppainterarea.h"
 #include "platform/filedialogs.h"
+#include "support/logcollector.h"
 #include "support/privatedisplay.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
 #include "support/topwindows.h"
+#include "support/urlrecorder.h"
 #include "windows/editponoramwidget.h"
 
+using pryx::test::readFile;
 using pryx::test::windowsOf;
 
 namespace {
 
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    g_log << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-
-// Receives the addresses that Core hands to the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // A window of another program with a known title and place.
 class ForeignWindow
@@ -95,12 +79,6 @@ QImage stripes(int w, int h)
     return img;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray encode(const QImage &image, const char *format, int quality)
 {
     QByteArray bytes;
@@ -126,9 +104,10 @@ bool samePng(const QByteArray &bytes, const QImage &expected)
 class TestCoreCapture : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::Start::Later};
     Core *core = nullptr;
     Setting *settings = nullptr;
-    UrlCatcher urls;
+    pryx::test::UrlRecorder urls;
     pryx::test::StandIn standIn;
     QString lastProposed;
     QString dialogAnswer;
@@ -185,7 +164,7 @@ class TestCoreCapture : public QObject
     // Waits until the service stand-in received the bytes of `file`.
     bool uploaded(const QString &file)
     {
-        const QByteArray sha = QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256).toHex();
+        const QByteArray sha = QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex();
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 15000) {
@@ -200,7 +179,7 @@ class TestCoreCapture : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collect);
+        log_.start();
         QVERIFY2(standIn.start(), qPrintable(standIn.error()));
         qputenv("PRYX_EXTRA_CA_FILE", standIn.caFile().toLocal8Bit());
         settings = Setting::instance();
@@ -222,7 +201,7 @@ private slots:
         set("showActiveWindow", false);
         set("useSaveScreen", false);
         set("qualityImage", 2);
-        g_log.clear();
+        log_.clear();
         dialogs = 0;
     }
 
@@ -267,7 +246,7 @@ private slots:
 
         const QString file = core->lastCaptureFile();
         QVERIFY2(file.startsWith(pryx::tmpPath()) && file.endsWith(extension), qPrintable(file));
-        const QByteArray bytes = readAll(file);
+        const QByteArray bytes = readFile(file);
         QVERIFY(bytes.startsWith(format == "PNG" ? QByteArray("\x89PNG\r\n\x1a\n") : QByteArray("\xff\xd8\xff")));
         if (format == "PNG")
             QVERIFY(samePng(bytes, expected));
@@ -277,7 +256,7 @@ private slots:
         QCOMPARE(reader.size(), selection.size());
         QCOMPARE(core->audioImageSource(), file);
         QCOMPARE(settings->getValue("count_screen").toInt(), counted + 1);
-        QVERIFY(g_log.join('\n').contains(file));   // handed to the upload entry
+        QVERIFY(log_.texts().join('\n').contains(file));   // handed to the upload entry
         waitGone(s);
         QVERIFY(windowsOf<SurfaceWidget>().isEmpty());
     }
@@ -292,7 +271,7 @@ private slots:
         s->uploadScreen();
         const QString file = core->lastCaptureFile();
         // Uploads of earlier captures may still be arriving: find this one.
-        const QByteArray sha = QCryptographicHash::hash(readAll(file), QCryptographicHash::Sha256).toHex();
+        const QByteArray sha = QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex();
         QString created;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      for (const auto &r : standIn.requests())
@@ -324,7 +303,7 @@ private slots:
         QVERIFY(s && s->isVisible());
         QCOMPARE(tmpFiles(), before);
         QCOMPARE(core->lastCaptureFile(), last);
-        QVERIFY(g_log.join('\n').contains("The capture is empty"));
+        QVERIFY(log_.texts().join('\n').contains("The capture is empty"));
 
         // The temporary folder cannot be written: error, the surface keeps the capture.
         s->selector()->setRubberRect(QRect(10, 10, 50, 50));
@@ -333,15 +312,15 @@ private slots:
         QFile blocker(tmp);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        g_log.clear();
+        log_.clear();
         s->uploadScreen();
         QTest::qWait(50);
         QFile::remove(tmp);
         QDir().mkpath(tmp);
         QVERIFY(s && s->isVisible());
         QCOMPARE(core->lastCaptureFile(), last);
-        QVERIFY(g_log.join('\n').contains("could not be written"));
-        QVERIFY(!g_log.join('\n').contains("callUploadFrontEnd"));
+        QVERIFY(log_.texts().join('\n').contains("could not be written"));
+        QVERIFY(!log_.texts().join('\n').contains("callUploadFrontEnd"));
 
         // Once it can be written the same capture goes out.
         s->uploadScreen();
@@ -422,7 +401,7 @@ private slots:
         const QImage expected = s->background().copy(selection).toImage();
         dialogAnswer = folder + "/shot";
         s->saveScreen();
-        QCOMPARE(readAll(folder + "/shot.jpg"), encode(expected, "JPG", 90));
+        QCOMPARE(readFile(folder + "/shot.jpg"), encode(expected, "JPG", 90));
         QCOMPARE(settings->getValue("lastSavePath").toString(), QDir(folder).absolutePath());
         waitGone(s);
 
@@ -435,7 +414,7 @@ private slots:
         QVERIFY(s);
         dialogAnswer = folder + "/a.jpg.b";
         s->saveScreen();
-        QVERIFY(readAll(folder + "/a.jpg.b").startsWith("\xff\xd8\xff"));
+        QVERIFY(readFile(folder + "/a.jpg.b").startsWith("\xff\xd8\xff"));
         waitGone(s);
 
         // A failed write is told and the capture comes back.
@@ -443,11 +422,11 @@ private slots:
         QVERIFY(s);
         dialogAnswer = folder + "/missing/deeper/shot.jpg";
         s->saveScreen();
-        QVERIFY(g_log.join('\n').contains("could not be written"));
+        QVERIFY(log_.texts().join('\n').contains("could not be written"));
         QVERIFY(s && s->isVisible());
         dialogAnswer = folder + "/retry.jpg";
         s->saveScreen();
-        QCOMPARE(readAll(folder + "/retry.jpg"), encode(expected, "JPG", 90));
+        QCOMPARE(readFile(folder + "/retry.jpg"), encode(expected, "JPG", 90));
         waitGone(s);
     }
 
@@ -599,7 +578,7 @@ private slots:
         QVERIFY(view);
         QCOMPARE(tmpFiles(), before);
         QCOMPARE(core->lastCaptureFile(), last);
-        QCOMPARE(g_log.filter("refused: a panorama capture is running").size(), 5);
+        QCOMPARE(log_.texts().filter("refused: a panorama capture is running").size(), 5);
 
         QPointer<SurfaceWidget> s = openSurface(QRect());
         QVERIFY(s);
@@ -640,8 +619,8 @@ private slots:
         const QStringList added = newTmpFiles(before);
         QCOMPARE(added.size(), 1);
         QVERIFY(added.first().endsWith(".png"));
-        QVERIFY(samePng(readAll(added.first()), expected));
-        QVERIFY(g_log.join('\n').contains(added.first()));
+        QVERIFY(samePng(readFile(added.first()), expected));
+        QVERIFY(log_.texts().join('\n').contains(added.first()));
         QVERIFY(uploaded(added.first()));
         QCOMPARE(settings->getValue("count_screen").toInt(), counted);
         QCOMPARE(core->lastCaptureFile(), last);
@@ -661,16 +640,16 @@ private slots:
         core->ponoramUpload(QPixmap::fromImage(img));
         QStringList added = newTmpFiles(before);
         QCOMPARE(added.size(), 1);
-        QVERIFY(samePng(readAll(added.first()), img));
+        QVERIFY(samePng(readFile(added.first()), img));
         QVERIFY(uploaded(added.first()));
         waitGone(s);
 
         before = tmpFiles();
-        g_log.clear();
+        log_.clear();
         core->ponoramUpload(QPixmap());
         QVERIFY(newTmpFiles(before).isEmpty());
-        QVERIFY(g_log.join('\n').contains("The capture is empty"));
-        QVERIFY(!g_log.join('\n').contains("callUploadFrontEnd"));
+        QVERIFY(log_.texts().join('\n').contains("The capture is empty"));
+        QVERIFY(!log_.texts().join('\n').contains("callUploadFrontEnd"));
     }
 
     // The panorama editor opened by Core: accept, save and copy take the
@@ -702,7 +681,7 @@ private slots:
         standIn.clearLog();
         ed->uploadScreen();
         const QString file = core->lastCaptureFile();
-        QVERIFY(samePng(readAll(file), expected));
+        QVERIFY(samePng(readFile(file), expected));
         QCOMPARE(settings->getValue("count_screen").toInt(), counted + 1);
         QVERIFY(uploaded(file));
         QTRY_VERIFY(ed.isNull());
@@ -720,7 +699,7 @@ private slots:
         expected = render(ed);
         ed->saveScreen();
         QCOMPARE(dialogs, 1);
-        QVERIFY(samePng(readAll(folder + "/pano.png"), expected));
+        QVERIFY(samePng(readFile(folder + "/pano.png"), expected));
         QTRY_VERIFY(ed.isNull());
 
         // Copy: the image on the clipboard.
@@ -742,7 +721,7 @@ private slots:
         QVERIFY(s);
         core->screenSaveToDisk();
         QCOMPARE(dialogs, 0);
-        QVERIFY(g_log.join('\n').contains("The capture is empty and was not saved"));
+        QVERIFY(log_.texts().join('\n').contains("The capture is empty and was not saved"));
         QVERIFY(s && s->isVisible());
     }
 

@@ -33,6 +33,7 @@
 #include "network/networkexchange.h"
 #include "network/uploadmodel.h"
 #include "support/dialoganswerer.h"
+#include "support/logcollector.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
 #include "support/topwindows.h"
@@ -52,25 +53,12 @@
 #include <QtTest>
 
 using pryx::test::DialogAnswerer;
+using pryx::test::flushDeletes;
 using pryx::test::onlyWindow;
 using pryx::test::StandIn;
 using pryx::test::windowsOf;
 
 namespace {
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_log << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 Setting *st() { return Setting::instance(); }
 
 } // namespace
@@ -78,6 +66,7 @@ Setting *st() { return Setting::instance(); }
 class TstCoreWindows : public QObject
 {
     Q_OBJECT
+    pryx::test::LogCollector log_{pryx::test::LogCollector::PassOn::Everything, pryx::test::LogCollector::Start::Later};
     Core *core_ = nullptr;
     StandIn standIn_;
 
@@ -143,7 +132,7 @@ class TstCoreWindows : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collect);
+        log_.start();
         core_ = Core::instance();
         QVERIFY(core_);
         // The main tool window comes 500 ms after start on its own.
@@ -335,10 +324,10 @@ private slots:
         else if (daysAgo > 0)
             stored = now.addDays(-daysAgo);
         st()->setValue("date_last_screen", stored.isValid() ? QVariant(stored) : QVariant());
-        g_log.clear();
+        log_.clear();
         core_->showReminderMessage();
         core_->trayIcon_ = tray;
-        QCOMPARE(g_log.filter("reminder since").size(), balloon ? 1 : 0);
+        QCOMPARE(log_.texts().filter("reminder since").size(), balloon ? 1 : 0);
         if (daysAgo < 0) {
             const QDateTime set = st()->getValue("date_last_screen").toDateTime();
             QVERIFY(set.isValid());

@@ -33,6 +33,7 @@
 #include <QtTest>
 
 using pryx::test::DialogAnswerer;
+using pryx::test::flushDeletes;
 using pryx::test::itemNamed;
 using pryx::test::itemsNamed;
 using pryx::test::StandIn;
@@ -40,11 +41,6 @@ using pryx::test::windowsOf;
 
 namespace {
 template <class T> T *visible() { return pryx::test::shownWindowsOf<T>().value(0); }
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 Setting *st() { return Setting::instance(); }
 
 // The clipboard as another X client reads it; empty when nobody holds text.

@@ -4,16 +4,11 @@
 // program folder that is not writable, a new program that does not start,
 // and the leftovers an interrupted run leaves.
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <csignal>
 #include <sys/types.h>
@@ -21,19 +16,18 @@
 #include "core/base/paths.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
+#include "support/updatehost.h"
+
+using pryx::test::md5Of;
+using pryx::test::readFile;
+using pryx::test::updateArchive;
+using pryx::test::updateFeedDir;
+using pryx::test::updateFeedXml;
 
 namespace {
 
 const QByteArray kLoopStarted = "QApplication is valid, starting event loop...";
 const QByteArray kLibraryMark = "\n-- the audio library of the update --\n";
-
-QString feedDir() { return pryx::test::testRoot() + "/feed"; }
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms = {})
 {
@@ -50,40 +44,6 @@ const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QF
                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                        | QFile::ExeOther;
 
-QString md5Of(const QByteArray &body)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
-}
-
-// An update archive: the given files at its top, executable ones 0755.
-QByteArray updateArchive(const QList<QPair<QString, QByteArray>> &files)
-{
-    const QString path = pryx::test::testRoot() + "/u-build.zip";
-    QFile::remove(path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return QByteArray();
-    for (const auto &f : files) {
-        QuaZipNewInfo info(f.first);
-        info.externalAttr = quint32(0100755) << 16;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, 1))
-            return QByteArray();
-        file.write(f.second);
-        file.close();
-    }
-    zip.close();
-    return readFile(path);
-}
-
-QByteArray feedXml(const QString &version, const QString &link, const QString &md5)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<server version=\"7.1\" session=\"s\">"
-                          "<update error=\"0\"><version critical=\"0\" license=\"0\">%1</version>"
-                          "<link>%2</link><md5>%3</md5></update></server>\n")
-        .arg(version, link, md5)
-        .toUtf8();
-}
 
 // A picture with a sound, in the library's format.
 QByteArray piaFile()
@@ -183,8 +143,9 @@ class TestHandOver : public QObject
 
     void serve(const QString &version, const QByteArray &archive)
     {
-        QVERIFY(writeFile(feedDir() + "/u.zip", archive));
-        QVERIFY(writeFile(feedDir() + "/feed-linux_x86_64.xml", feedXml(version, link(), md5Of(archive))));
+        QVERIFY(writeFile(updateFeedDir() + "/u.zip", archive));
+        QVERIFY(writeFile(updateFeedDir() + "/feed-linux_x86_64.xml",
+                          updateFeedXml(version, false, link(), md5Of(archive))));
     }
 
     // The pid the new program announces once it is up.
@@ -215,18 +176,14 @@ class TestHandOver : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir().mkpath(feedDir()));
-        qputenv("PRYX_UPDATE_ROUTES_DIR", feedDir().toLocal8Bit());
-        standIn_.addRouteFile(pryx::test::supportDir() + "/updateroutes.py");
-        QVERIFY2(standIn_.start(), qPrintable(standIn_.error()));
-        qputenv("PRYX_UPDATE_HOST", standIn_.host().toLatin1());
+        QVERIFY2(pryx::test::startUpdateHost(standIn_), qPrintable(standIn_.error()));
         QVERIFY(QFileInfo(PRYX_NEXT_PROGRAM).isExecutable());
     }
 
     void init()
     {
         standIn_.clearLog();
-        QFile::remove(feedDir() + "/feed-linux_x86_64.xml");
+        QFile::remove(updateFeedDir() + "/feed-linux_x86_64.xml");
         QDir(pryx::updatePath()).removeRecursively();
         QFile::remove(pryx::databasePath());   // what earlier runs noted about updates
         installProgram();

@@ -2,15 +2,10 @@
 // start keeps the program running and says so in a tray message.
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QtTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include "core/base/paths.h"
 #include "core/base/setting.h"
@@ -18,38 +13,19 @@
 #include "network/updater.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
+#include "support/updatehost.h"
 #include "support/xtray.h"
+
+using pryx::test::md5Of;
+using pryx::test::updateArchive;
+using pryx::test::updateFeedDir;
+using pryx::test::updateFeedXml;
+using pryx::test::writeFile;
 
 namespace {
 
 pryx::test::TrayDisplay *g_display = nullptr;
 
-QString feedDir() { return pryx::test::testRoot() + "/feed"; }
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// An update archive holding one program.
-QByteArray updateArchive()
-{
-    const QString path = pryx::test::testRoot() + "/update.zip";
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return QByteArray();
-    QuaZipNewInfo info(QStringLiteral("pryx"));
-    info.externalAttr = quint32(0100755) << 16;
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::WriteOnly, info))
-        return QByteArray();
-    file.write("#!/bin/sh\necho new\n");
-    file.close();
-    zip.close();
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The texts of the tray messages on screen.
 QStringList shownMessages()
@@ -76,12 +52,8 @@ class TestTrayMessage : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir().mkpath(feedDir()));
-        qputenv("PRYX_UPDATE_ROUTES_DIR", feedDir().toLocal8Bit());
-        standIn_.addRouteFile(pryx::test::supportDir() + "/updateroutes.py");
-        QVERIFY2(standIn_.start(), qPrintable(standIn_.error()));
+        QVERIFY2(pryx::test::startUpdateHost(standIn_), qPrintable(standIn_.error()));
         qputenv("PRYX_EXTRA_CA_FILE", standIn_.caFile().toLocal8Bit());
-        qputenv("PRYX_UPDATE_HOST", standIn_.host().toLatin1());
     }
 
     void criticalUpdateFailureIsShownInTheTray()
@@ -98,18 +70,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
 
         // Now a critical update that unpacks but whose updater cannot start.
-        const QByteArray archive = updateArchive();
+        const QByteArray archive = updateArchive({{QStringLiteral("pryx"), "#!/bin/sh\necho new\n"}});
         QVERIFY(!archive.isEmpty());
-        const QString md5 =
-            QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex());
         const QString link = "https://" + standIn_.host() + "/files/u.zip";
-        QVERIFY(writeFile(feedDir() + "/u.zip", archive));
-        QVERIFY(writeFile(feedDir() + "/feed-" + Setting::platformName() + ".xml",
-                          QStringLiteral("<?xml version=\"1.0\"?>\n<server><update error=\"0\">"
-                                         "<version critical=\"1\" license=\"0\">9.9</version>"
-                                         "<link>%1</link><md5>%2</md5></update></server>\n")
-                              .arg(link, md5)
-                              .toUtf8()));
+        QVERIFY(writeFile(updateFeedDir() + "/u.zip", archive));
+        QVERIFY(writeFile(updateFeedDir() + "/feed-" + Setting::platformName() + ".xml",
+                          updateFeedXml(QStringLiteral("9.9"), true, link, md5Of(archive))));
         errors.clear();
         updater->startUpdate();
 

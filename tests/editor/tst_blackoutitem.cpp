@@ -13,19 +13,11 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::itemsOf;
+using pryx::test::render;
 using pryx::test::Scene;
 
 namespace {
-QList<BlackoutItem *> blackouts(Scene &scene)
-{
-    QList<BlackoutItem *> out;
-    for (AbstractGraphItem *item : scene.items())
-        if (auto *b = qobject_cast<BlackoutItem *>(item))
-            out.append(b);
-    return out;
-}
-
-QImage render(Scene &scene) { return scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true); }
 
 QSet<QRgb> colours(const QImage &img)
 {
@@ -109,8 +101,8 @@ private slots:
         QCOMPARE(colours(plain), QSet<QRgb>{qRgb(255, 255, 255)});
         scene.area->setCurrentModule("Blackout");
         scene.drag(QPoint(100, 100), QPoint(199, 149));
-        QCOMPARE(blackouts(scene).size(), 1);
-        BlackoutItem *item = blackouts(scene).first();
+        QCOMPARE(itemsOf<BlackoutItem>(scene).size(), 1);
+        BlackoutItem *item = itemsOf<BlackoutItem>(scene).first();
         QCOMPARE(item->rect(), QRectF(100, 100, 100, 50));
         QCOMPARE(item->z(), 100.0);
         const QImage out = render(scene);
@@ -133,7 +125,7 @@ private slots:
         scene.drag(QPoint(20, 20), QPoint(79, 79));
         scene.drag(QPoint(60, 60), QPoint(119, 119));   // overlaps the first
         scene.drag(QPoint(300, 200), QPoint(349, 249));
-        QCOMPARE(blackouts(scene).size(), 3);
+        QCOMPARE(itemsOf<BlackoutItem>(scene).size(), 3);
         QImage out = render(scene);
         const QRgb white = qRgb(255, 255, 255);
         QCOMPARE(colours(out), (QSet<QRgb>{white, veil(45)}));
@@ -228,7 +220,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Blackout");
         scene.drag(QPoint(100, 100), QPoint(199, 149));
-        BlackoutItem *item = blackouts(scene).first();
+        BlackoutItem *item = itemsOf<BlackoutItem>(scene).first();
         QCOMPARE(scene.area->currentItem(), item);
         QCOMPARE(item->lineWidth(), 4);
         scene.area->setCurrentLineWidth(2);
@@ -241,7 +233,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Blackout");
         scene.drag(QPoint(100, 100), QPoint(199, 149));
-        BlackoutItem *item = blackouts(scene).first();
+        BlackoutItem *item = itemsOf<BlackoutItem>(scene).first();
         QSignalSpy changed(item, SIGNAL(updateBlackoutArea()));
         scene.area->setCurrentModule("Move");
         scene.drag(QPoint(150, 120), QPoint(170, 130));

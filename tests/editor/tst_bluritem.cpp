@@ -10,6 +10,8 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::itemsOf;
+using pryx::test::render;
 using pryx::test::Scene;
 using pryx::editor::blurImage;
 using pryx::editor::blurStep;
@@ -30,19 +32,9 @@ bool isPure(QRgb c)
     return (qRed(c) == 0 || qRed(c) == 255) && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
 }
 
-QList<BlurItem *> blurs(Scene &scene)
-{
-    QList<BlurItem *> out;
-    for (AbstractGraphItem *item : scene.items())
-        if (auto *b = qobject_cast<BlurItem *>(item))
-            out.append(b);
-    return out;
-}
-
 // Scene with the striped background.
 void useStripes(Scene &scene) { scene.area->setBackground(stripes(QSize(400, 300))); }
 
-QImage render(Scene &scene) { return scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true); }
 } // namespace
 
 class TestBlurItem : public QObject
@@ -113,8 +105,8 @@ private slots:
         useStripes(scene);
         scene.area->setCurrentModule("Blur");
         scene.drag(QPoint(100, 100), QPoint(199, 179));
-        QCOMPARE(blurs(scene).size(), 1);
-        BlurItem *item = blurs(scene).first();
+        QCOMPARE(itemsOf<BlurItem>(scene).size(), 1);
+        BlurItem *item = itemsOf<BlurItem>(scene).first();
         QCOMPARE(item->rect(), QRectF(100, 100, 100, 80));
         QCOMPARE(QRectF(item->x(), item->y(), item->width(), item->height()), QRectF(95, 95, 110, 90));
         QCOMPARE(item->itemRect(), QRectF(95, 95, 110, 90));
@@ -181,7 +173,7 @@ private slots:
         QVERIFY(sharpPixels(render(scene)) > 0);
         scene.area->setCurrentModule("Blur");
         scene.drag(QPoint(100, 100), QPoint(199, 179));
-        BlurItem *blur = blurs(scene).first();
+        BlurItem *blur = itemsOf<BlurItem>(scene).first();
         QVERIFY(blur->z() < shape->z());
         scene.area->clearSelection();
         QImage out = render(scene);
@@ -202,7 +194,7 @@ private slots:
         scene.area->setCurrentModule("Blur");
         scene.drag(QPoint(100, 100), QPoint(199, 179));
         scene.drag(QPoint(150, 150), QPoint(249, 229));
-        QCOMPARE(blurs(scene).size(), 2);
+        QCOMPARE(itemsOf<BlurItem>(scene).size(), 2);
         const QImage out = render(scene);
         const QRect second(150, 150, 100, 80);
         const QImage expected = blurImage(stripes(QSize(400, 300)).copy(second), QRect(0, 0, 100, 80), 15);
@@ -217,7 +209,7 @@ private slots:
         scene.press(QPoint(100, 100));
         scene.release(QPoint(100, 100));
         QCOMPARE(scene.area->undoStack()->count(), 0);
-        QTRY_COMPARE(blurs(scene).size(), 0);
+        QTRY_COMPARE(itemsOf<BlurItem>(scene).size(), 0);
         QCOMPARE(render(scene), stripes(QSize(400, 300)));
     }
 
@@ -227,7 +219,7 @@ private slots:
         useStripes(scene);
         scene.area->setCurrentModule("Blur");
         scene.drag(QPoint(100, 100), QPoint(199, 179));
-        BlurItem *item = blurs(scene).first();
+        BlurItem *item = itemsOf<BlurItem>(scene).first();
         QCOMPARE(scene.area->currentItem(), item);
         const QRect r(100, 100, 100, 80);
         scene.area->setCurrentLineWidth(3);
@@ -248,7 +240,7 @@ private slots:
         useStripes(scene);
         scene.area->setCurrentModule("Blur");
         scene.drag(QPoint(100, 100), QPoint(199, 179));
-        BlurItem *item = blurs(scene).first();
+        BlurItem *item = itemsOf<BlurItem>(scene).first();
         scene.area->setCurrentModule("Move");
         scene.drag(QPoint(150, 140), QPoint(161, 147));
         QCOMPARE(item->rect(), QRectF(111, 107, 100, 80));

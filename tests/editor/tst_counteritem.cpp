@@ -9,31 +9,25 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::itemsOf;
+using pryx::test::render;
 using pryx::test::Scene;
 
 namespace {
-QList<CounterItem *> counters(Scene &scene)
-{
-    QList<CounterItem *> out;
-    for (AbstractGraphItem *item : scene.items())
-        if (auto *c = qobject_cast<CounterItem *>(item))
-            out.append(c);
-    return out;
-}
 
 CounterItem *click(Scene &scene, QPoint p)
 {
-    const int before = counters(scene).size();
+    const int before = itemsOf<CounterItem>(scene).size();
     scene.press(p);
     scene.release(p);
-    const auto all = counters(scene);
+    const auto all = itemsOf<CounterItem>(scene);
     return all.size() > before ? all.last() : nullptr;
 }
 
 QList<int> visibleNumbers(Scene &scene)
 {
     QList<int> out;
-    for (CounterItem *c : counters(scene))
+    for (CounterItem *c : itemsOf<CounterItem>(scene))
         if (c->isVisible())
             out.append(c->number());
     return out;
@@ -43,8 +37,6 @@ QPoint areaPoint(const AbstractGraphItem *item, QPointF p)
 {
     return (QPointF(item->x(), item->y()) + p).toPoint();
 }
-
-QImage render(Scene &scene) { return scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true); }
 
 // Pixels within `radius` of `c` that are near `colour`.
 int pixelsNear(const QImage &img, QPoint c, int radius, QColor colour)
@@ -84,7 +76,7 @@ private slots:
         QCOMPARE(click(scene, QPoint(250, 150))->number(), 3);
 
         // Delete 2: the next one is 4.
-        CounterItem *second = counters(scene).at(1);
+        CounterItem *second = itemsOf<CounterItem>(scene).at(1);
         QCOMPARE(second->number(), 2);
         scene.area->setCurrentModule("Move");
         scene.press(QPoint(151, 51));
@@ -115,11 +107,11 @@ private slots:
         CounterItem *first = click(scene, QPoint(100, 100));
         QVERIFY(first);
         click(scene, QPoint(300, 200));
-        QCOMPARE(counters(scene).size(), 2);
+        QCOMPARE(itemsOf<CounterItem>(scene).size(), 2);
         const QPointF centre = QPointF(first->x(), first->y()) + first->circleCentre();
         QVERIFY(QLineF(centre, QPointF(100, 100) + offset).length() <= 11);
         QVERIFY(!click(scene, QPoint(100, 100) + offset));
-        QCOMPARE(counters(scene).size(), 2);
+        QCOMPARE(itemsOf<CounterItem>(scene).size(), 2);
         QCOMPARE(scene.area->undoStack()->count(), 2);
         QCOMPARE(scene.area->currentItem(), first);
         // Just outside the circle a new counter is made.
@@ -154,8 +146,8 @@ private slots:
         const QColor colour = scene.area->currentColor();
         scene.area->setCurrentModule("Counter");
         scene.drag(from, to);
-        QCOMPARE(counters(scene).size(), 1);
-        CounterItem *item = counters(scene).first();
+        QCOMPARE(itemsOf<CounterItem>(scene).size(), 1);
+        CounterItem *item = itemsOf<CounterItem>(scene).first();
         QCOMPARE(item->labelRight(), right);
         QCOMPARE(item->labelDown(), down);
         QCOMPARE(areaPoint(item, item->circleCentre()), circle);
@@ -208,7 +200,7 @@ private slots:
         QVERIFY(scene.active);
         scene.area->setCurrentModule("Counter");
         scene.drag(QPoint(100, 100), QPoint(160, 140));
-        CounterItem *item = counters(scene).first();
+        CounterItem *item = itemsOf<CounterItem>(scene).first();
         const QRectF drawn = item->rect();
         QCOMPARE(drawn, QRectF(100, 100, 61, 41));
         scene.area->setCurrentModule("Move");

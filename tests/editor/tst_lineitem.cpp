@@ -12,28 +12,12 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::hoverHandle;
+using pryx::test::near;
+using pryx::test::only;
 using pryx::test::Scene;
 
 namespace {
-bool near(QColor a, QColor b, int tolerance = 60)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-template <typename T>
-T *only(Scene &scene)
-{
-    const auto items = scene.items();
-    return items.size() == 1 ? qobject_cast<T *>(items.first()) : nullptr;
-}
-
-void hoverAt(Scene &scene, AbstractGraphItem *item, QPointF handle)
-{
-    const QPoint p = (QPointF(item->x(), item->y()) + handle).toPoint();
-    scene.move(p + QPoint(-1, -1));
-    scene.move(p);
-}
 
 // Drags the line tool from (100, 100) to (200, 150) and checks it.
 LineItem *checkedLine(Scene &scene, const QString &tool = "Line")
@@ -133,13 +117,13 @@ private slots:
         const QImage out = scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true);
         const QColor colour = arrow->color();
         const int tip = 50 + length;
-        QVERIFY(near(out.pixelColor(tip - 2, 150), colour));
-        QVERIFY(!near(out.pixelColor(tip + 4, 150), colour));
+        QVERIFY(near(out.pixelColor(tip - 2, 150), colour, 60));
+        QVERIFY(!near(out.pixelColor(tip + 4, 150), colour, 60));
         const int headMiddle = tip - int(5 * factor);
         int headRows = 0, shaftRows = 0;
         for (int y = 130; y < 170; ++y) {
-            headRows += near(out.pixelColor(headMiddle, y), colour) ? 1 : 0;
-            shaftRows += near(out.pixelColor(50 + length / 4, y), colour) ? 1 : 0;
+            headRows += near(out.pixelColor(headMiddle, y), colour, 60) ? 1 : 0;
+            shaftRows += near(out.pixelColor(50 + length / 4, y), colour, 60) ? 1 : 0;
         }
         QVERIFY2(headRows > shaftRows, qPrintable(QString("%1 %2").arg(headRows).arg(shaftRows)));
     }
@@ -151,8 +135,8 @@ private slots:
         scene.drag(QPoint(100, 100), QPoint(300, 100));
         const QColor colour = only<LineItem>(scene)->color();
         const QImage out = scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true);
-        QVERIFY(near(out.pixelColor(200, 100), colour));
-        QVERIFY(near(out.pixelColor(299, 100), colour));
+        QVERIFY(near(out.pixelColor(200, 100), colour, 60));
+        QVERIFY(near(out.pixelColor(299, 100), colour, 60));
         QCOMPARE(out.pixelColor(200, 110), QColor(Qt::white));
         QCOMPARE(out.pixelColor(320, 100), QColor(Qt::white));
     }
@@ -180,7 +164,7 @@ private slots:
         QCOMPARE(before, QLineF(100, 100, 200, 150));
         QCOMPARE(item->keyPositions().size(), 3);
         const QPointF key = item->keyPositions().at(handle);
-        hoverAt(scene, item, key);
+        hoverHandle(scene, item, key);
         QVERIFY(item->isOnKey());
         const QPoint from = (QPointF(item->x(), item->y()) + key).toPoint();
         const QPoint to = handle == 1 ? QPoint(250, 200) : QPoint(150, 50);
@@ -207,7 +191,7 @@ private slots:
         LineItem *item = checkedLine(scene);
         QVERIFY(item);
         const QPointF key = item->keyPositions().at(2);
-        hoverAt(scene, item, key);
+        hoverHandle(scene, item, key);
         const QPoint from = (QPointF(item->x(), item->y()) + key).toPoint();
         scene.press(from);
         scene.move(from + QPoint(10, 5));
@@ -240,7 +224,7 @@ private slots:
         QVERIFY(item);
         QCOMPARE(item->name(), tool);
         const QPointF key = item->keyPositions().at(0);
-        hoverAt(scene, item, key);
+        hoverHandle(scene, item, key);
         const QPoint from = (QPointF(item->x(), item->y()) + key).toPoint();
         scene.press(from);
         scene.move(QPoint(60, 90));

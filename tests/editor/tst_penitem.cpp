@@ -14,17 +14,14 @@
 #include "editor/tools/penmodule.h"
 #include "support/editorfixture.h"
 
+using pryx::test::hoverHandle;
+using pryx::test::only;
 using pryx::test::Scene;
 using pryx::editor::smoothStroke;
 
 Q_DECLARE_METATYPE(QList<QPointF>)
 
 namespace {
-PenItem *onlyPen(Scene &scene)
-{
-    const auto items = scene.items();
-    return items.size() == 1 ? qobject_cast<PenItem *>(items.first()) : nullptr;
-}
 
 // The last smoothed point; (-1, -1) before the thread's first pass.
 QPointF lastSmooth(const PenItem *item)
@@ -71,14 +68,6 @@ int strokeSide(const QImage &img, int row, const PenItem *item, QColor colour)
     return double(sum) / n < item->x() + item->width() / 2 ? -1 : 1;
 }
 
-// Puts the pointer over a handle (enter, then a hover move).
-QPoint hoverHandle(Scene &scene, AbstractGraphItem *item, QPointF handle)
-{
-    const QPoint p = (QPointF(item->x(), item->y()) + handle).toPoint();
-    scene.move(p + QPoint(-1, -1));
-    scene.move(p);
-    return p;
-}
 } // namespace
 
 class TestPenItem : public QObject
@@ -145,7 +134,7 @@ private slots:
             QVERIFY(scene.exposed);
             scene.area->setCurrentModule(tool);
             drawStroke(scene, wave(40));
-            PenItem *item = onlyPen(scene);
+            PenItem *item = only<PenItem>(scene);
             QVERIFY(item);
             QCOMPARE(item->name(), tool);
             QCOMPARE(item->pointCount(), 40);
@@ -205,7 +194,7 @@ private slots:
         scene.press(QPoint(50, 50));
         for (int x = 60; x <= 90; x += 10)
             scene.move(QPoint(x, 50));
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         QCOMPARE(item->pointCount(), 5);
         scene.move(QPoint(120, 80), Qt::ShiftModifier);
@@ -236,7 +225,7 @@ private slots:
         scene.area->setCurrentModule("Pen");
         scene.press(QPoint(50, 50));
         scene.move(QPoint(80, 90), Qt::ShiftModifier);
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         QCOMPARE(item->pointCount(), 6);
         scene.move(QPoint(120, 90), Qt::ShiftModifier);
@@ -256,7 +245,7 @@ private slots:
         scene.area->setCurrentModule("Pen");
         scene.press(QPoint(100, 100));
         scene.release(QPoint(100, 100));
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         QCOMPARE(item->pointCount(), 1);
         QCOMPARE(item->smoothPointsCopy().size(), 1);
@@ -312,7 +301,7 @@ private slots:
         for (int i = 1; i < 20; ++i)
             scene.move(QPoint(50 + i * 5, 50 + i * 3));
         auto *module = qobject_cast<PenModule *>(scene.area->module());
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(module && item);
         delete item;
         QVERIFY(!module->smoother()->isRunning());
@@ -321,7 +310,7 @@ private slots:
         QCOMPARE(scene.area->undoStack()->count(), 0);
         // The next stroke is smoothed again.
         drawStroke(scene, wave(12));
-        PenItem *next = onlyPen(scene);
+        PenItem *next = only<PenItem>(scene);
         QVERIFY(next);
         QCOMPARE(next->smoothPointsCopy(), smoothStroke(next->pointsCopy()));
     }
@@ -386,7 +375,7 @@ private slots:
         for (int x = 60; x <= 90; x += 10)
             scene.move(QPoint(x, 150));
         scene.move(QPoint(250, 150));
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         QVERIFY(item->smoothPointsCopy().isEmpty());
         QVERIFY(!strokeShown());
@@ -422,7 +411,7 @@ private slots:
         for (int y = 110; y <= 200; y += 10)
             shape.append(QPoint(300, y));
         drawStroke(scene, shape);
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         const QRectF drawn = item->penRect();
         const auto side = [&] {
@@ -466,7 +455,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Pen");
         drawStroke(scene, wave(20));
-        PenItem *item = onlyPen(scene);
+        PenItem *item = only<PenItem>(scene);
         QVERIFY(item);
         const int W = int(item->width()), H = int(item->height());
         const QList<QPointF> keys = item->keyPositions();

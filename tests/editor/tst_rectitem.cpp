@@ -12,20 +12,12 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::hoverHandle;
+using pryx::test::near;
+using pryx::test::only;
 using pryx::test::Scene;
 
 namespace {
-bool near(QColor a, QColor b, int tolerance = 40)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-RectItem *onlyRect(Scene &scene)
-{
-    const auto items = scene.items();
-    return items.size() == 1 ? qobject_cast<RectItem *>(items.first()) : nullptr;
-}
 
 // Draws the 101 x 81 rectangle at (100, 100) and checks it with the Move tool.
 RectItem *checkedRect(Scene &scene)
@@ -35,17 +27,10 @@ RectItem *checkedRect(Scene &scene)
     scene.area->setCurrentModule("Move");
     scene.press(QPoint(130, 120));
     scene.release(QPoint(130, 120));
-    RectItem *item = onlyRect(scene);
+    RectItem *item = only<RectItem>(scene);
     return item && item->isChecked() ? item : nullptr;
 }
 
-// Puts the pointer over a handle (enter, then a hover move).
-void hoverHandle(Scene &scene, AbstractGraphItem *item, QPointF handle)
-{
-    const QPoint p = (QPointF(item->x(), item->y()) + handle).toPoint();
-    scene.move(p + QPoint(-1, -1));
-    scene.move(p);
-}
 } // namespace
 
 class TestRectItem : public QObject
@@ -95,7 +80,7 @@ private slots:
         QVERIFY(scene.exposed);
         scene.area->setCurrentModule(tool);
         scene.drag(from, to, Qt::KeyboardModifiers(mods));
-        RectItem *item = onlyRect(scene);
+        RectItem *item = only<RectItem>(scene);
         QVERIFY(item);
         QCOMPARE(item->name(), tool);
         QCOMPARE(item->rect(), rect);
@@ -135,7 +120,7 @@ private slots:
         scene.drag(QPoint(100, 100), QPoint(200, 180), Qt::KeyboardModifiers(mods));
         const QImage out = scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true);
         QCOMPARE(out.size(), QSize(400, 300));
-        const auto drawn = [&](int x, int y) { return near(out.pixelColor(x, y), colour); };
+        const auto drawn = [&](int x, int y) { return near(out.pixelColor(x, y), colour, 40); };
         QCOMPARE(drawn(100, 140), edgeDrawn);
         QCOMPARE(drawn(200, 140), edgeDrawn);
         QCOMPARE(drawn(150, 140), insideDrawn);
@@ -154,7 +139,7 @@ private slots:
         scene.move(QPoint(50, 50));
         scene.keyPress(Qt::Key_Space);
         scene.move(QPoint(60, 70));
-        RectItem *item = onlyRect(scene);
+        RectItem *item = only<RectItem>(scene);
         QVERIFY(item);
         QCOMPARE(item->rect(), QRectF(20, 30, 41, 41));
         scene.keyRelease(Qt::Key_Space);
@@ -205,7 +190,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Rect");
         scene.drag(QPoint(100, 100), QPoint(200, 180));
-        RectItem *item = onlyRect(scene);
+        RectItem *item = only<RectItem>(scene);
         QVERIFY(item && !item->isChecked());
         // A drawing tool over an unchecked item: cross cursor, no handle.
         hoverHandle(scene, item, item->keyPositions().at(0));

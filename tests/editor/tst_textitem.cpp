@@ -15,17 +15,11 @@
 #include "editor/ppainterarea.h"
 #include "support/editorfixture.h"
 
+using pryx::test::itemsOf;
+using pryx::test::near;
 using pryx::test::Scene;
 
 namespace {
-QList<TextItem *> texts(Scene &scene)
-{
-    QList<TextItem *> out;
-    for (AbstractGraphItem *item : scene.items())
-        if (auto *text = qobject_cast<TextItem *>(item))
-            out.append(text);
-    return out;
-}
 
 TextItem *clickText(Scene &scene, QPoint p)
 {
@@ -33,7 +27,7 @@ TextItem *clickText(Scene &scene, QPoint p)
         scene.area->setCurrentModule("Text");
     scene.press(p);
     scene.release(p);
-    const auto all = texts(scene);
+    const auto all = itemsOf<TextItem>(scene);
     return all.isEmpty() ? nullptr : all.last();
 }
 
@@ -76,11 +70,6 @@ void type(Scene &scene, const QString &script)
     }
 }
 
-bool near(QColor a, QColor b, int tolerance = 40)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 } // namespace
 
 class TestTextItem : public QObject
@@ -96,7 +85,7 @@ private slots:
         QVERIFY(scene.exposed);
         TextItem *text = clickText(scene, QPoint(100, 150));
         QVERIFY(text);
-        QCOMPARE(texts(scene).size(), 1);
+        QCOMPARE(itemsOf<TextItem>(scene).size(), 1);
         QCOMPARE(scene.area->undoStack()->count(), 1);
         QVERIFY(!text->arrow());
         QVERIFY(!text->isEditingOff());
@@ -320,7 +309,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Text");
         scene.drag(QPoint(100, 250), QPoint(250, 100));
-        TextItem *text = texts(scene).value(0);
+        TextItem *text = itemsOf<TextItem>(scene).value(0);
         QVERIFY(text);
         ArrowItem *arrow = text->arrow();
         QVERIFY(arrow);
@@ -395,7 +384,7 @@ private slots:
         Scene scene;
         scene.area->setCurrentModule("Text");
         scene.drag(QPoint(60, 250), QPoint(250, 100));
-        TextItem *text = texts(scene).value(0);
+        TextItem *text = itemsOf<TextItem>(scene).value(0);
         QVERIFY(text && text->arrow());
         ArrowItem *arrow = text->arrow();
         scene.area->setCurrentModule("Move");
@@ -427,7 +416,7 @@ private slots:
         scene.move(QPoint(200, 160));
         scene.move(QPoint(100, 100));
         scene.release(QPoint(100, 100));
-        TextItem *text = texts(scene).value(0);
+        TextItem *text = itemsOf<TextItem>(scene).value(0);
         QVERIFY(text);
         QVERIFY(!text->arrow());
         QCOMPARE(text->textRect().x(), 100.0);

@@ -9,6 +9,7 @@
 #include "network/dropboxauth.h"
 #include "support/dropboxstandin.h"
 #include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -20,22 +21,13 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TestDropboxApi : public QObject
 {
     Q_OBJECT
 
 private:
     pryx::test::DropboxStandin standin_;
-    UrlRecorder browser_;
+    pryx::test::UrlRecorder browser_;
     const QString accountToken_ = QStringLiteral("service-account-token");
 
     // Sends one raw request to a listener, in pieces split at \x01 with a

@@ -14,6 +14,7 @@
 #include "support/dropboxstandin.h"
 #include "support/testsupport.h"
 #include "support/uploadservers.h"
+#include "support/urlrecorder.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -24,38 +25,22 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
+using pryx::test::flushDeletes;
+using pryx::test::readFile;
 
 class TestDropboxJob : public QObject
 {
     Q_OBJECT
 
     pryx::test::DropboxStandin standin_;
-    UrlRecorder browser_;
+    pryx::test::UrlRecorder browser_;
     DropboxAuth *account_ = nullptr;
     NetworkExchange *exchange_ = nullptr;
     QString src_;
 
-    static QByteArray bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
     QString source(const QString &name, qint64 size, quint32 seed = 5)
     {
         return pryx::test::makeDataFile(src_ + "/" + name, size, seed);
-    }
-    static void flushDeletes()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
@@ -112,7 +97,7 @@ private slots:
         QCOMPARE(after.first().first().toString(), QStringLiteral("https://db.tt/capture.png"));
         QCOMPARE(clipboard(), QStringLiteral("https://db.tt/capture.png"));
         QCOMPARE(Core::instance()->lastLink(), QStringLiteral("https://db.tt/capture.png"));
-        QCOMPARE(bytes(standin_.root() + "/capture.png"), bytes(file));
+        QCOMPARE(readFile(standin_.root() + "/capture.png", "<unreadable>"), readFile(file, "<unreadable>"));
     }
 
     void zippedBatches_data()
@@ -145,7 +130,7 @@ private slots:
             QVERIFY(archive.setCurrentFile(names[i]));
             QuaZipFile entry(&archive);
             QVERIFY(entry.open(QIODevice::ReadOnly));
-            QCOMPARE(entry.readAll(), bytes(files[i]));
+            QCOMPARE(entry.readAll(), readFile(files[i], "<unreadable>"));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "support/dropboxstandin.h"
 #include "support/testsupport.h"
 #include "support/uploadservers.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -19,14 +20,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
+using pryx::test::readFile;
 
 // Records what one upload thread emits, in order.
 struct Run : QObject {
@@ -82,15 +76,10 @@ class TestDropboxUpload : public QObject
 
 private:
     pryx::test::DropboxStandin standin_;
-    UrlRecorder browser_;
+    pryx::test::UrlRecorder browser_;
     DropboxAuth *account_ = nullptr;
     QString src_;
 
-    static QByteArray bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
     QString source(const QString &name, qint64 size, quint32 seed = 7)
     {
         return pryx::test::makeDataFile(src_ + "/" + name, size, seed);
@@ -132,7 +121,7 @@ private slots:
         Run run(account_);
         QVERIFY(run.go({file}));
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join("; ")));
-        QCOMPARE(bytes(stored("capture 1.png")), bytes(file));
+        QCOMPARE(readFile(stored("capture 1.png"), "<unreadable>"), readFile(file, "<unreadable>"));
         QCOMPARE(run.links, QStringList{"https://db.tt/capture%201.png"});
         QVERIFY(!run.events.contains("readyLink"));
         QVERIFY(!run.events.contains("archive on"));
@@ -169,8 +158,8 @@ private slots:
         QVERIFY(second.go({file}));
         QVERIFY(second.errors.isEmpty());
         QCOMPARE(second.links, QStringList{"https://db.tt/clash%20%281%29.txt"});
-        QCOMPARE(bytes(stored("clash (1).txt")), bytes(file));
-        QCOMPARE(bytes(stored("clash.txt")).size(), 1000);
+        QCOMPARE(readFile(stored("clash (1).txt"), "<unreadable>"), readFile(file, "<unreadable>"));
+        QCOMPARE(readFile(stored("clash.txt"), "<unreadable>").size(), 1000);
     }
 
     void awkwardNames_data()
@@ -188,7 +177,7 @@ private slots:
         Run run(account_);
         QVERIFY(run.go({file}));
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join("; ")));
-        QCOMPARE(bytes(stored(name)), bytes(file));
+        QCOMPARE(readFile(stored(name), "<unreadable>"), readFile(file, "<unreadable>"));
         QCOMPARE(run.links.size(), 1);
         const QString header = standin_.requests("/2/files/upload").last()
                                    .value("headers").toObject().value("Dropbox-API-Arg").toString();
@@ -230,7 +219,7 @@ private slots:
             QVERIFY(zip.setCurrentFile(names[i]));
             QuaZipFile entry(&zip);
             QVERIFY(entry.open(QIODevice::ReadOnly));
-            QCOMPARE(entry.readAll(), bytes(files[i]));
+            QCOMPARE(entry.readAll(), readFile(files[i], "<unreadable>"));
         }
     }
 
@@ -355,7 +344,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(run.go({}, false, 0));  // already running: only waits
         QVERIFY(run.errors.size() + run.links.size() == 1);
-        QCOMPARE(bytes(stored("during logout.bin")), bytes(file));
+        QCOMPARE(readFile(stored("during logout.bin"), "<unreadable>"), readFile(file, "<unreadable>"));
         QCOMPARE(s->getValue("ftp_host").toString(), QStringLiteral("ftp.example.test"));
         QCOMPARE(s->getValue("ftp_user").toString(), QStringLiteral("tester"));
         s->setValue("drop_box_token_apiv2", standin_.token(), true);

@@ -4,9 +4,11 @@
 #include "core/base/paths.h"
 #include "network/curlupload.h"
 #include "platform/privatedir.h"
+#include "support/logcollector.h"
 #include "support/testsupport.h"
 #include "support/uploadjobprobe.h"
 #include "support/uploadservers.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,15 +18,10 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+using pryx::test::readFile;
 using pryx::test::UploadJobProbe;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Entry name -> bytes of a zip archive (folders with empty contents).
 QMap<QString, QByteArray> readZip(const QString &path)
@@ -43,21 +40,6 @@ QMap<QString, QByteArray> readZip(const QString &path)
 }
 
 } // namespace
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList urls;
-    bool offGui = false;
-public slots:
-    void open(const QUrl &url)
-    {
-        if (QThread::currentThread() != qApp->thread())
-            offGui = true;
-        urls << url.toString(QUrl::FullyEncoded);
-    }
-};
 
 class TestFtpUpload : public QObject
 {
@@ -140,7 +122,7 @@ private slots:
         QCOMPARE(job.events.last(), QString("complete"));
         QVERIFY(!job.progress.isEmpty());
         QCOMPARE(job.progress.last(), qMakePair(QFileInfo(file).size(), QFileInfo(file).size()));
-        QCOMPARE(readAll(rootOf(sftp) + "/" + folder + "/" + name), readAll(file));
+        QCOMPARE(readFile(rootOf(sftp) + "/" + folder + "/" + name, "<missing>"), readFile(file, "<missing>"));
         // Only the finished file is left on the server.
         QCOMPARE(QDir(rootOf(sftp) + "/" + folder).entryList(QDir::Files), QStringList{name});
     }
@@ -167,7 +149,7 @@ private slots:
             QVERIFY(job.waitEnded());
             QCOMPARE(job.errors, QStringList());
             QCOMPARE(job.completes, 1);
-            QCOMPARE(readAll(home + below + "/h s.bin"), readAll(file));
+            QCOMPARE(readFile(home + below + "/h s.bin", "<missing>"), readFile(file, "<missing>"));
             QCOMPARE(QDir(home + below).entryList(QDir::Files), QStringList{"h s.bin"});
         }
         QVERIFY(!QFileInfo::exists(sftpRoot_ + "/~"));
@@ -197,20 +179,20 @@ private slots:
         QMap<QString, QByteArray> expected;
         if (kind == "several files") {
             files = QStringList{a, b};
-            expected = {{"Отчёт за май.txt", readAll(a)}, {"b c.bin", readAll(b)}};
+            expected = {{"Отчёт за май.txt", readFile(a, "<missing>")}, {"b c.bin", readFile(b, "<missing>")}};
         } else if (kind == "folder") {
             files = QStringList{base};
             archive = true;
             const QString top = QFileInfo(base).fileName();
             expected = {{top + "/", QByteArray()},
-                        {top + "/Отчёт за май.txt", readAll(a)},
-                        {top + "/b c.bin", readAll(b)},
+                        {top + "/Отчёт за май.txt", readFile(a, "<missing>")},
+                        {top + "/b c.bin", readFile(b, "<missing>")},
                         {top + "/Папка 2/", QByteArray()},
-                        {top + "/Папка 2/deep file.dat", readAll(deep)}};
+                        {top + "/Папка 2/deep file.dat", readFile(deep, "<missing>")}};
         } else {
             files = QStringList{a};
             archive = true;
-            expected = {{"Отчёт за май.txt", readAll(a)}};
+            expected = {{"Отчёт за май.txt", readFile(a, "<missing>")}};
         }
         const QString folder = remoteFolder(sftp, "arch " + kind);
         UploadJobProbe job(sftp);
@@ -397,8 +379,8 @@ private slots:
             QCOMPARE(p.second, QFileInfo(b).size());
         QCOMPARE(first.progress.last().first, QFileInfo(a).size());
         QCOMPARE(second.progress.last().first, QFileInfo(b).size());
-        QCOMPARE(readAll(rootOf(sftp) + "/two/a.bin"), readAll(a));
-        QCOMPARE(readAll(rootOf(sftp) + "/two/b.bin"), readAll(b));
+        QCOMPARE(readFile(rootOf(sftp) + "/two/a.bin", "<missing>"), readFile(a, "<missing>"));
+        QCOMPARE(readFile(rootOf(sftp) + "/two/b.bin", "<missing>"), readFile(b, "<missing>"));
     }
 
     void sameNameTwice_data()
@@ -417,7 +399,7 @@ private slots:
             job.upload({f}, user_, password_, "127.0.0.1", folder, portOf(sftp), QString(), false);
             QVERIFY(job.waitEnded());
             QCOMPARE(job.errors, QStringList());
-            QCOMPARE(readAll(rootOf(sftp) + "/again/same.bin"), readAll(f));
+            QCOMPARE(readFile(rootOf(sftp) + "/again/same.bin", "<missing>"), readFile(f, "<missing>"));
         }
     }
 
@@ -493,7 +475,7 @@ private slots:
     void shareStep()
     {
         QFETCH(bool, sftp);
-        UrlCatcher catcher;
+        pryx::test::UrlRecorder catcher;
         QDesktopServices::setUrlHandler("mailto", &catcher, "open");
         const QString file = pryx::test::makeDataFile(src_ + "/share/s.png", 100);
         const QString folder = remoteFolder(sftp, "share");
@@ -510,7 +492,7 @@ private slots:
         QDesktopServices::unsetUrlHandler("mailto");
         QCOMPARE(job.completes, 1);
         // The link goes percent-encoded into the mail body.
-        QCOMPARE(catcher.urls, QStringList{"mailto:?body=http%3A%2F%2Fexample.org%2Fs.png"});
+        QCOMPARE(catcher.encoded(), QStringList{"mailto:?body=http%3A%2F%2Fexample.org%2Fs.png"});
         QCOMPARE(urlsAtComplete, 1);
         QVERIFY(!catcher.offGui);
     }
@@ -529,22 +511,18 @@ private slots:
     {
         QFETCH(bool, sftp);
         QFETCH(bool, debug);
-        static QStringList lines;
-        lines.clear();
         pryx::setCurlDebug(debug);
-        auto old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            lines << m;
-        });
+        pryx::test::LogCollector log(pryx::test::LogCollector::PassOn::Nothing);
         const QString file = pryx::test::makeDataFile(src_ + "/dbg/d.bin", 70000);
         const QString folder = remoteFolder(sftp, "dbg");
         UploadJobProbe job(sftp);
         job.upload({file}, user_, password_, "127.0.0.1", folder, portOf(sftp), QString(), false);
         const bool ended = job.waitEnded();
-        qInstallMessageHandler(old);
+        log.stop();
         pryx::setCurlDebug(false);
         QVERIFY(ended);
         QCOMPARE(job.completes, 1);
-        const QString all = lines.join('\n');
+        const QString all = log.texts().join('\n');
         QVERIFY(!all.contains(password_));
         QVERIFY(!all.contains("ss w0rd"));
         if (debug) {

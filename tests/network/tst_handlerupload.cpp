@@ -9,6 +9,8 @@
 #include "network/uploadmodel.h"
 #include "network/uploadservices.h"
 #include "support/standin.h"
+#include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -27,18 +29,10 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+using pryx::test::flushDeletes;
 using pryx::test::StandIn;
 using pryx::test::StandInRequest;
 using pryx::test::TinyProxy;
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 // Counts deletions of every job made while it lives.
 struct JobWatch {
@@ -61,7 +55,7 @@ class TestHandlerUpload : public QObject
 {
     Q_OBJECT
     StandIn standIn;
-    UrlCatcher catcher;
+    pryx::test::UrlRecorder catcher;
     UploadModel *model = nullptr;
     QString dir;
 
@@ -86,11 +80,6 @@ class TestHandlerUpload : public QObject
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return sha(f.readAll());
-    }
-    static void flushDeletes()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     QVector<StandInRequest> requestsOf(const QString &method, const QByteArray &prefix)
     {

@@ -8,12 +8,12 @@
 #include "core/core.h"
 #include "network/autorization.h"
 #include "network/serverlistener.h"
+#include "support/logcollector.h"
 #include "support/pryxchild.h"
 #include "support/testsupport.h"
 #include "windows/messagedialog.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QRegularExpression>
 #include <cstdio>
 #include <QGuiApplication>
@@ -68,35 +68,6 @@ public:
         return false;
     }
 };
-
-// Everything written to the debug stream while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        s_text.clear();
-        previous_ = qInstallMessageHandler(&DebugCapture::handler);
-    }
-    ~DebugCapture() { qInstallMessageHandler(previous_); }
-    static QString text()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_text;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_text += QString::fromLatin1(context.category ? context.category : "") + ": " + message + "\n";
-    }
-    static QMutex s_mutex;
-    static QString s_text;
-    QtMessageHandler previous_ = nullptr;
-};
-QMutex DebugCapture::s_mutex;
-QString DebugCapture::s_text;
 
 // Runs one child mode of this program in a network namespace of its own, so
 // that the login ports of tests running beside it do not count; without the
@@ -411,10 +382,10 @@ private slots:
             QVERIFY(!send({"GET /?code=first HTTP/1.1\r\n\r\n"}).reply.isEmpty());
         QString seen;
         {
-            DebugCapture capture;
+            pryx::test::LogCollector capture(pryx::test::LogCollector::PassOn::Nothing);
             QVERIFY(send({request}).closedByServer);
             QTest::qWait(50);
-            seen = DebugCapture::text();
+            seen = capture.lines();
         }
         QLoggingCategory::setFilterRules(QString());
         QVERIFY2(seen.contains("clientReady"), qPrintable(seen));   // the request was logged

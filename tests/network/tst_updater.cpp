@@ -28,6 +28,12 @@
 #include "support/mutetcp.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
+#include "support/updatehost.h"
+
+using pryx::test::md5Of;
+using pryx::test::readFile;
+using pryx::test::updateFeedDir;
+using pryx::test::updateFeedXml;
 
 struct Entry {
     QString name;
@@ -84,12 +90,6 @@ bool writeZip(const QString &path, const QList<Entry> &entries, const char *code
     return zip.getZipError() == 0;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList tree(const QString &root)
 {
     QStringList names;
@@ -106,32 +106,15 @@ QString programName() { return QStringLiteral("pryx"); }
 const QByteArray kProgram = "#!/bin/sh\necho new\n";
 const QByteArray kFeedPath = "/current_version_linux_x86_64";
 
-// A version reply of the update host.
-QByteArray feedXml(const QString &version, bool critical, const QString &link, const QString &md5,
-                   const QString &error = "0")
-{
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<server version=\"7.1\" session=\"s-42\">"
-                          "<update error=\"%1\"><version critical=\"%2\" license=\"0\">%3</version>"
-                          "<link>%4</link><md5>%5</md5></update></server>\n")
-        .arg(error, critical ? "1" : "0", version, QString(link).toHtmlEscaped(), md5)
-        .toUtf8();
-}
-
-QString md5Of(const QByteArray &body)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
-}
-
-QString feedDir() { return pryx::test::testRoot() + "/feed"; }
 
 // Puts the feed reply and an archive where the stand-in's update routes read them.
 void serve(const QByteArray &xml, const QByteArray &archive = QByteArray())
 {
-    QFile feed(feedDir() + "/feed-linux_x86_64.xml");
+    QFile feed(updateFeedDir() + "/feed-linux_x86_64.xml");
     QVERIFY(feed.open(QIODevice::WriteOnly | QIODevice::Truncate));
     feed.write(xml);
     feed.close();
-    QFile zip(feedDir() + "/u.zip");
+    QFile zip(updateFeedDir() + "/u.zip");
     QVERIFY(zip.open(QIODevice::WriteOnly | QIODevice::Truncate));
     zip.write(archive);
 }
@@ -277,11 +260,7 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion("1.9.9");
-        QVERIFY(QDir().mkpath(feedDir()));
-        qputenv("PRYX_UPDATE_ROUTES_DIR", feedDir().toLocal8Bit());
-        standIn_.addRouteFile(pryx::test::supportDir() + "/updateroutes.py");
-        QVERIFY2(standIn_.start(), qPrintable(standIn_.error()));
-        qputenv("PRYX_UPDATE_HOST", standIn_.host().toLatin1());
+        QVERIFY2(pryx::test::startUpdateHost(standIn_), qPrintable(standIn_.error()));
     }
 
     void init()
@@ -568,8 +547,8 @@ private slots:
         QVERIFY(writeZip(zipPath("u"), {{programName(), kProgram, 0755, false},
                                         {"lib/data.txt", "d", 0644, false}}));
         const QByteArray archive = readFile(zipPath("u"));
-        QByteArray xml = feedXml(version, critical, link(),
-                                 md5Right ? md5Of(archive) : md5Of("other"), error);
+        QByteArray xml = updateFeedXml(version, critical, link(),
+                                       md5Right ? md5Of(archive) : md5Of("other"), error);
         if (error.isEmpty())
             xml.replace(" error=\"\"", "");
         serve(xml, archive);
@@ -606,7 +585,7 @@ private slots:
         QVERIFY(writeZip(zipPath("u"), {{programName(), kProgram, 0755, false},
                                         {"../escape", "e", 0644, false}}));
         const QByteArray archive = readFile(zipPath("u"));
-        serve(feedXml("2.0", false, link(), md5Of(archive)), archive);
+        serve(updateFeedXml("2.0", false, link(), md5Of(archive)), archive);
         Updater updater;
         QSignalSpy errors(&updater, &Updater::error);
         updater.startUpdate();
@@ -646,7 +625,7 @@ private slots:
             link = "https://" + standIn_.host() + "/moved/u.zip";
             standIn_.setScript(QJsonArray{QJsonObject{{"path", "^/moved/"}, {"redirect", target}}});
         }
-        serve(feedXml("2.0", false, link, md5Of(archive)), archive);
+        serve(updateFeedXml("2.0", false, link, md5Of(archive)), archive);
 
         Updater updater;
         QSignalSpy errors(&updater, &Updater::error);
@@ -683,7 +662,7 @@ private slots:
         QFETCH(qint64, limit);
         QFETCH(bool, refused);
         QCOMPARE(Updater().sizeLimit(), qint64(1) << 30);
-        serve(feedXml("2.0", false, "https://" + standIn_.host() + "/stream?" + query, md5Of("x")));
+        serve(updateFeedXml("2.0", false, "https://" + standIn_.host() + "/stream?" + query, md5Of("x")));
         Updater updater;
         if (limit)
             updater.setSizeLimit(limit);
@@ -706,10 +685,10 @@ private slots:
     void downloadIsStreamed()
     {
         const qint64 size = qint64(256) << 20;
-        serve(feedXml("2.0", false,
-                      "https://" + standIn_.host() + "/stream?size=" + QString::number(size)
-                          + "&declare=" + QString::number(size),
-                      md5Of("not these bytes")));
+        serve(updateFeedXml("2.0", false,
+                            "https://" + standIn_.host() + "/stream?size=" + QString::number(size)
+                                + "&declare=" + QString::number(size),
+                            md5Of("not these bytes")));
         const pryx::test::ChildResult r = pryx::test::runChild(
             QCoreApplication::applicationFilePath(), {"--download-child"}, 90000);
         QVERIFY2(!r.timedOut && !r.crashed && r.exitCode == 0, (r.out + r.err).constData());
@@ -782,7 +761,7 @@ private slots:
     // A failed request is reported and changes nothing.
     void unreachableFeed()
     {
-        QFile::remove(feedDir() + "/feed-linux_x86_64.xml");
+        QFile::remove(updateFeedDir() + "/feed-linux_x86_64.xml");
         Updater updater;
         QSignalSpy errors(&updater, &Updater::error);
         updater.startUpdate();
@@ -826,7 +805,7 @@ private slots:
         QFETCH(bool, withUpdater);
         QVERIFY(writeZip(zipPath("u"), {{programName(), kProgram, 0755, false}}));
         const QByteArray archive = readFile(zipPath("u"));
-        serve(feedXml("1.1", true, link(), md5Of(archive)), archive);
+        serve(updateFeedXml("1.1", true, link(), md5Of(archive)), archive);
         const QString updaterZip = withUpdater ? zipPath("updater") : work() + "/none.zip";
         if (withUpdater)
             QVERIFY(writeZip(updaterZip, {{"pryxUpdater", kTestUpdater, 0755, false}}));

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using pryx::test::flushDeletes;
+
 class TestUploadDispatch : public QObject
 {
     Q_OBJECT
@@ -29,12 +31,6 @@ class TestUploadDispatch : public QObject
     QString ftpRoot_, sftpRoot_, src_;
     UploadModel *model_ = nullptr;
     QStringList shownErrors_;
-
-    static void flushDeletes()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
 
 private slots:
     void initTestCase()

@@ -7,6 +7,7 @@
 #include "windows/basicwindow.h"
 #include "windows/messagedialog.h"
 
+#include "support/logcollector.h"
 #include "support/qmlstandins.h"
 
 #include <QDirIterator>
@@ -108,7 +109,7 @@ private slots:
     void loadsWithoutWarnings()
     {
         QFETCH(QString, url);
-        pryx::test::WarningCollector warnings;
+        pryx::test::LogCollector warnings;
         {
             PageWindow w(url);
             QCOMPARE(w.status(), QQuickView::Ready);
@@ -128,7 +129,7 @@ private slots:
             emit core_.languageChanged();
             w.close();
         }
-        QCOMPARE(warnings.take(), QStringList());
+        QCOMPARE(warnings.takeWarnings(), QStringList());
     }
 
     void namesExistOnContextObjects_data()

@@ -1,6 +1,7 @@
 // The page helpers of useful.js, and the hotkey input built on them.
 #include "windows/basicwindow.h"
 
+#include "support/logcollector.h"
 #include "support/qmlstandins.h"
 
 #include <QQmlComponent>
@@ -172,7 +173,7 @@ private slots:
     // it is released.
     void hootKeyInput()
     {
-        pryx::test::WarningCollector warnings;
+        pryx::test::LogCollector warnings;
         QQuickView view;
         view.rootContext()->setContextProperty(QStringLiteral("core"), &core_);
         view.rootContext()->setContextProperty(QStringLiteral("settings"), Setting::instance());
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(input->property("lastHoot").toString(), QString());
         QTest::keyClick(&view, Qt::Key_Tab);
         QCOMPARE(tabs.count(), 1);
-        QCOMPARE(warnings.take(), QStringList());
+        QCOMPARE(warnings.takeWarnings(), QStringList());
     }
 };
 

@@ -52,7 +52,8 @@ public:
                 } else {
                     edit->setText(name);   // a folder that is no folder
                 }
-                QMetaObject::invokeMethod(dialog, "accept");
+                // accept() is protected in QFileDialog, public in QDialog.
+                static_cast<QDialog *>(dialog)->accept();
             }
         });
     }

@@ -117,4 +117,20 @@ int maxChannelDiff(const QImage &a, const QImage &b)
     return worst;
 }
 
+bool near(QColor a, QColor b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QPoint hoverHandle(Scene &scene, AbstractGraphItem *item, QPointF handle)
+{
+    const QPoint p = (QPointF(item->x(), item->y()) + handle).toPoint();
+    scene.move(p + QPoint(-1, -1));
+    scene.move(p);
+    return p;
+}
+
+QImage render(Scene &scene) { return scene.area->renderImage(QRect(0, 0, 400, 300), 50000, true); }
+
 } // namespace pryx::test

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "editor/abstractgraphitem.h"
 #include "editor/environment.h"
 
-class AbstractGraphItem;
 class PPainterArea;
 
 namespace pryx::test {
@@ -65,5 +65,35 @@ public:
 // Largest difference of one colour channel between two images of one size
 // (-1 when the sizes differ).
 int maxChannelDiff(const QImage &a, const QImage &b);
+
+// Whether no colour channel of a and b differs by more than `tolerance`.
+bool near(QColor a, QColor b, int tolerance);
+
+// The area's graph items that are a T, in child order.
+template <typename T>
+QList<T *> itemsOf(Scene &scene)
+{
+    QList<T *> out;
+    for (AbstractGraphItem *item : scene.items())
+        if (auto *t = qobject_cast<T *>(item))
+            out.append(t);
+    return out;
+}
+
+// The area's one graph item as a T; null when it holds none, several or
+// another kind.
+template <typename T>
+T *only(Scene &scene)
+{
+    const QList<AbstractGraphItem *> items = scene.items();
+    return items.size() == 1 ? qobject_cast<T *>(items.first()) : nullptr;
+}
+
+// Puts the pointer over a handle of `item` (enter, then a hover move) and
+// returns the point.
+QPoint hoverHandle(Scene &scene, AbstractGraphItem *item, QPointF handle);
+
+// The whole default scene (400 x 300) as the area renders it for saving.
+QImage render(Scene &scene);
 
 } // namespace pryx::test

@@ -8,6 +8,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
+import parentwatch
+
 ap = argparse.ArgumentParser()
 ap.add_argument("--root", required=True)
 ap.add_argument("--user", required=True)
@@ -16,19 +18,7 @@ ap.add_argument("--port", type=int, default=0)
 ap.add_argument("--throttle", type=int, default=0, help="upload bytes per second")
 a = ap.parse_args()
 
-
-def _watch_parent():
-    # End with the test that started us, even when it crashed.
-    import os as _os, time as _time
-    parent = _os.getppid()
-    while True:
-        _time.sleep(0.5)
-        if _os.getppid() != parent:
-            _os._exit(0)
-
-
-import threading as _threading
-_threading.Thread(target=_watch_parent, daemon=True).start()
+parentwatch.start()
 
 auth = DummyAuthorizer()
 auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for the objects pages find as "core" and "core.account", and a
-// message handler that collects every QML warning.
+// Stand-ins for the objects pages find as "core" and "core.account".
 
 #include <QObject>
 #include <QString>
@@ -50,15 +49,3 @@ signals:
     void languageChanged();
     void lastLinkChanged(QString link);
 };
-
-namespace pryx::test {
-// Collects warnings, criticals and fatals (and lets debug lines pass) while
-// an instance lives.
-class WarningCollector
-{
-public:
-    WarningCollector();
-    ~WarningCollector();
-    QStringList take();
-};
-} // namespace pryx::test

@@ -14,6 +14,8 @@ import paramiko
 from paramiko import SFTPAttributes, SFTPHandle, SFTPServer, SFTPServerInterface
 from paramiko.sftp import SFTP_FAILURE, SFTP_NO_SUCH_FILE, SFTP_OK, SFTP_PERMISSION_DENIED
 
+import parentwatch
+
 ap = argparse.ArgumentParser()
 ap.add_argument("--root", required=True)
 ap.add_argument("--user", required=True)
@@ -24,19 +26,7 @@ ap.add_argument("--throttle", type=int, default=0, help="upload bytes per second
 ap.add_argument("--home", default="/", help="login folder, below the root; relative paths start there")
 a = ap.parse_args()
 
-
-def _watch_parent():
-    # End with the test that started us, even when it crashed.
-    import os as _os, time as _time
-    parent = _os.getppid()
-    while True:
-        _time.sleep(0.5)
-        if _os.getppid() != parent:
-            _os._exit(0)
-
-
-import threading as _threading
-_threading.Thread(target=_watch_parent, daemon=True).start()
+parentwatch.start()
 ROOT = os.path.realpath(a.root)
 
 if os.path.exists(a.host_key):

@@ -1,6 +1,8 @@
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +11,26 @@
 #include <QThread>
 
 namespace pryx::test {
+
+QByteArray readFile(const QString &path, const QByteArray &ifUnreadable)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : ifUnreadable;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+void flushDeletes(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
 
 ChildResult runChild(const QString &program, const QStringList &args, int timeoutMs,
                      const QProcessEnvironment &env, const QByteArray &stdinData)

@@ -45,4 +45,14 @@ QString freshDisplay();
 // X server does; QTest::qWaitFor serves what this process's events do.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs, int stepMs = 20);
 
+// The bytes of a file, or `ifUnreadable` when it cannot be opened (a mark
+// there keeps a missing file from passing for an empty one).
+QByteArray readFile(const QString &path, const QByteArray &ifUnreadable = QByteArray());
+// Writes a file anew; true when every byte was written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Runs the deferred deletions and the events they post, `rounds` times (a
+// deletion may schedule another).
+void flushDeletes(int rounds = 1);
+
 } // namespace pryx::test

@@ -2,6 +2,7 @@
 #include "windows/basicwindow.h"
 
 #include "platform/desktoppanels.h"
+#include "support/logcollector.h"
 #include "support/qmlstandins.h"
 
 #include <QDir>
@@ -309,7 +310,7 @@ private slots:
     // the build folder's screenshots for a look.
     void componentGallery()
     {
-        pryx::test::WarningCollector warnings;
+        pryx::test::LogCollector warnings;
         TestWindow w(QStringLiteral("qrc:/test/Gallery.qml"));
         QCOMPARE(w.status(), QQuickView::Ready);
         w.show();
@@ -318,7 +319,7 @@ private slots:
         const QString dir = QStringLiteral(PRYX_BINARY_DIR) + "/screenshots";
         QDir().mkpath(dir);
         QVERIFY(w.grabWindow().save(dir + "/components.png"));
-        QCOMPARE(warnings.take(), QStringList());
+        QCOMPARE(warnings.takeWarnings(), QStringList());
     }
 
     void mapToSceneSkipsRoot()

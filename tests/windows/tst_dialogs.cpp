@@ -11,6 +11,7 @@
 #include "windows/settingwidget.h"
 #include "windows/uploadwidget.h"
 
+#include "support/logcollector.h"
 #include "support/qmlstandins.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ class TstDialogs : public QObject
 {
     Q_OBJECT
     CoreStandIn core_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
 
     static QQuickItem *item(QQuickView &v, const char *name)
     {
@@ -44,10 +45,11 @@ class TstDialogs : public QObject
 private slots:
     void initTestCase()
     {
+        warnings_.start();
         BasicWindow::setCoreObject(&core_);
         Setting::instance()->setValue(QStringLiteral("username"), QStringLiteral("anna"));
     }
-    void cleanup() { QCOMPARE(warnings_.take(), QStringList()); }
+    void cleanup() { QCOMPARE(warnings_.takeWarnings(), QStringList()); }
 
     void informationHasOnlyOk()
     {

@@ -6,7 +6,7 @@
 
 #include "support/pagestandins.h"
 #include "support/quickitems.h"
-#include "support/qmlstandins.h"
+#include "support/logcollector.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ class TstLogin : public QObject, public pryx::test::PageDriver
     PageCore core_;
     PageAccount &account_ = core_.account_;
     QScopedPointer<AutorizationWidget> w_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
 
     QQuickView *pageView() const override { return w_.data(); }
     void setText(const QString &name, const QString &t) { item(name)->setProperty("text", t); }
@@ -52,7 +52,7 @@ class TstLogin : public QObject, public pryx::test::PageDriver
     bool focused(const QString &name) { return item(name)->property("inputFocus").toBool(); }
 
 private slots:
-    void initTestCase() { BasicWindow::setCoreObject(&core_); }
+    void initTestCase() { warnings_.start(); BasicWindow::setCoreObject(&core_); }
     // Queued settings writes must not meet the database's teardown at exit.
     void cleanupTestCase() { QVERIFY(Setting::instance()->flush()); }
     void init()
@@ -68,7 +68,7 @@ private slots:
     void cleanup()
     {
         w_.reset();
-        QCOMPARE(warnings_.take(), QStringList());
+        QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 
     void emailStep()

@@ -18,6 +18,7 @@
 #include "support/standin.h"
 #include "support/testsupport.h"
 #include "support/topwindows.h"
+#include "support/updatehost.h"
 #include "support/uploadservers.h"
 
 #include <QElapsedTimer>
@@ -70,8 +71,8 @@ private slots:
         src_ = pryx::test::testRoot() + "/src";
         service_.addRouteFile(pryx::test::supportDir() + "/authroutes.py");
         service_.addRouteFile(pryx::test::supportDir() + "/updateroutes.py");
-        QDir().mkpath(pryx::test::testRoot() + "/feed");
-        qputenv("PRYX_UPDATE_ROUTES_DIR", QFile::encodeName(pryx::test::testRoot() + "/feed"));
+        QDir().mkpath(pryx::test::updateFeedDir());
+        qputenv("PRYX_UPDATE_ROUTES_DIR", QFile::encodeName(pryx::test::updateFeedDir()));
         QVERIFY2(service_.start(), qPrintable(service_.error()));
         QString err;
         QVERIFY2(dropbox_.start(&err), qPrintable(err));

@@ -5,7 +5,7 @@
 #include "windows/maintoolwidget.h"
 
 #include "support/pagestandins.h"
-#include "support/qmlstandins.h"
+#include "support/logcollector.h"
 #include "support/quickitems.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ class TstMainTool : public QObject
     Q_OBJECT
     PageCore core_;
     QScopedPointer<MainToolWidget> w_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
 
     QQuickItem *item(const char *name)
     {
@@ -45,7 +45,7 @@ class TstMainTool : public QObject
     }
 
 private slots:
-    void initTestCase() { BasicWindow::setCoreObject(&core_); }
+    void initTestCase() { warnings_.start(); BasicWindow::setCoreObject(&core_); }
     // Queued settings writes must not meet the database's teardown at exit.
     void cleanupTestCase() { QVERIFY(Setting::instance()->flush()); }
     void init()
@@ -57,7 +57,7 @@ private slots:
     void cleanup()
     {
         w_.reset();
-        QCOMPARE(warnings_.take(), QStringList());
+        QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 
     void panels_data()

@@ -8,28 +8,20 @@
 #include "windows/settingwidget.h"
 
 #include "support/dropboxstandin.h"
-#include "support/qmlstandins.h"
+#include "support/logcollector.h"
 #include "support/quickitems.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QQuickItem>
 #include <QtTest>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TstSettingDropbox : public QObject
 {
     Q_OBJECT
     pryx::test::DropboxStandin standin_;
-    UrlRecorder browser_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::UrlRecorder browser_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
     QScopedPointer<SettingWidget> w_;
 
     Setting *st() { return Setting::instance(); }
@@ -55,6 +47,7 @@ class TstSettingDropbox : public QObject
 private slots:
     void initTestCase()
     {
+        warnings_.start();
         QString error;
         QVERIFY2(standin_.start(&error), qPrintable(error));
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser_, "open");
@@ -101,7 +94,7 @@ private slots:
         QVERIFY(!dropbox->isAuth());
         QVERIFY(st()->getValue("drop_box_token_apiv2", true).toString().isEmpty());
         QCOMPARE(st()->getValue("ftp_host").toString(), QStringLiteral("ftp.example.test"));
-        QCOMPARE(warnings_.take(), QStringList());
+        QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 };
 

@@ -11,13 +11,15 @@
 #include "windows/proxywidget.h"
 #include "windows/settingwidget.h"
 
-#include "support/qmlstandins.h"
+#include "support/logcollector.h"
 #include "support/quickitems.h"
 #include "support/testsupport.h"
 #include "support/uploadservers.h"
+#include "support/urlrecorder.h"
 #include "support/xkeyclient.h"
 #include "tst_settingpage/settingsstandins.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -60,7 +62,7 @@ class TstSettingPage : public QObject
     pryx::test::ScriptServer ftp_, sftp_;
     QScopedPointer<SettingWidget> w_;
     QScopedPointer<pryx::test::XKeyClient> x_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
     QList<int> fired_;
 
     QQuickItem *item(const char *name)
@@ -152,6 +154,7 @@ class TstSettingPage : public QObject
 private slots:
     void initTestCase()
     {
+        warnings_.start();
         Core::instance();
         HookKeybord::instance()->setTarget(nullptr);
         connect(HookKeybord::instance(), &HookKeybord::shortcutActivated, this,
@@ -179,7 +182,7 @@ private slots:
             p->hide();
         core_->calls.clear();
         x_->releaseAll();
-        QCOMPARE(warnings_.take(), QStringList());
+        QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 
     void acceptWritesTheTabsKeys_data()
@@ -896,9 +899,14 @@ private slots:
     void withTheRealCore()
     {
         BasicWindow::setCoreObject(nullptr);
+        // The authorisation page goes to no real browser.
+        pryx::test::UrlRecorder browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
         st()->setValue("type_upload", "dropbox");
         open();
         click("dropboxAuthLink");
+        QTRY_COMPARE(browser.urls.size(), 1);
         click("targetPryx");
         click("tabHotKey");
         clickOn(w_.data(), itemIn("quickRow", "changeLink"));

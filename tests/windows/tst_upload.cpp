@@ -6,7 +6,7 @@
 #include "windows/uploadwidget.h"
 
 #include "support/pagestandins.h"
-#include "support/qmlstandins.h"
+#include "support/logcollector.h"
 #include "support/quickitems.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ class TstUpload : public QObject
 {
     Q_OBJECT
     PageCore core_;
-    pryx::test::WarningCollector warnings_;
+    pryx::test::LogCollector warnings_{pryx::test::LogCollector::Start::Later};
 
     template <class W> W *open()
     {
@@ -44,7 +44,7 @@ class TstUpload : public QObject
     }
 
 private slots:
-    void initTestCase() { BasicWindow::setCoreObject(&core_); }
+    void initTestCase() { warnings_.start(); BasicWindow::setCoreObject(&core_); }
     // Queued settings writes must not meet the database's teardown at exit.
     void cleanupTestCase() { QVERIFY(Setting::instance()->flush()); }
     void init()
@@ -59,7 +59,7 @@ private slots:
     {
         // Delegates go later; the model they read must still be there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(warnings_.take(), QStringList());
+        QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 
     void heightFollowsTheJobs()

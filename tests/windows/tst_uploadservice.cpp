@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using pryx::test::flushDeletes;
 using pryx::test::itemNamed;
 using pryx::test::onlyWindow;
 using pryx::test::StandIn;
@@ -66,11 +67,6 @@ class TstUploadService : public QObject
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(size, 'p'));
         return path;
-    }
-    static void flushDeletes()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 
 private slots:

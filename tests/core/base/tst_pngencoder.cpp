@@ -12,6 +12,9 @@
 #include <QtEndian>
 
 #include "core/base/pngencoder.h"
+#include "support/testsupport.h"
+
+using pryx::test::writeFile;
 
 namespace {
 
@@ -138,12 +141,6 @@ QByteArray qtPng(const QImage &img)
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 using pryx::test::holdSqliteLock;
+using pryx::test::readFile;
 using pryx::test::sqlRows;
 
 // This program is its own driver: "--driver <commands>" runs the settings
@@ -122,11 +123,6 @@ private:
         const QStringList v = sqlRows(file, QString("SELECT value FROM Settings WHERE name = '%1'").arg(key));
         return v.isEmpty() ? QString("<no row>") : v.first();
     }
-    static QByteArray fileBytes(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     static int mode(const QString &path)
     {
@@ -219,10 +215,10 @@ private slots:
         QVERIFY2(r.out.contains("VALUE nothing=<null>\n"), r.out.constData());
 
         // Only ciphertext stands in the file.
-        const QByteArray bytes = fileBytes(dbFile(home));
+        const QByteArray bytes = readFile(dbFile(home));
         QVERIFY(!bytes.contains("dropbox secret"));
         QVERIFY(!bytes.contains("ftp pw"));
-        QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "ftp_password"), fileBytes(home + "/Pryx/setting.key")),
+        QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "ftp_password"), readFile(home + "/Pryx/setting.key")),
                  QString("ftp pw"));
     }
 
@@ -238,7 +234,7 @@ private slots:
         QVERIFY2(!r.err.contains("not kept"), r.err.constData());
         const QString keyFile = home + "/Pryx/setting.key";
         QCOMPARE(mode(keyFile), 0600);
-        QCOMPARE(fileBytes(keyFile).size(), 32);
+        QCOMPARE(readFile(keyFile).size(), 32);
         for (const QString &token : {QString(), QString("first-token"), QString("second-token")}) {
             QStringList commands;
             if (!token.isEmpty())
@@ -252,10 +248,10 @@ private slots:
             QVERIFY2(r.out.contains("VALUE proxy_password=proxy pw\n"), r.out.constData());
             QVERIFY2(r.out.contains("VALUE drop_box_token_apiv2=dbx-token\n"), r.out.constData());
         }
-        const QByteArray bytes = fileBytes(dbFile(home));
+        const QByteArray bytes = readFile(dbFile(home));
         for (const char *secret : {"alice", "s3cret pw", "proxy pw", "dbx-token"})
             QVERIFY2(!bytes.contains(secret), secret);
-        QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "proxy_password"), fileBytes(keyFile)), QString("proxy pw"));
+        QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "proxy_password"), readFile(keyFile)), QString("proxy pw"));
         QCOMPARE(mode(keyFile), 0600);
     }
 
@@ -295,14 +291,14 @@ private slots:
         QVERIFY2(r.out.contains("VALUE drop_box_token_apiv2=old dropbox token\n"), r.out.constData());
         QVERIFY2(r.out.contains("VALUE proxy_password=plain proxy pw\n"), r.out.constData());
 
-        const QByteArray key = fileBytes(home + "/Pryx/setting.key");
+        const QByteArray key = readFile(home + "/Pryx/setting.key");
         QCOMPARE(key.size(), 32);
         QCOMPARE(mode(home + "/Pryx/setting.key"), 0600);
         QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "ftp_password"), key), QString("ftp old pw"));
         QCOMPARE(decryptString(stored(dbFile(home), "ftp_password"), "OLD-TOKEN"), QString());
         QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "drop_box_token_apiv2"), key), QString("old dropbox token"));
         QCOMPARE(pryx::decryptWithKey(stored(dbFile(home), "proxy_password"), key), QString("plain proxy pw"));
-        QVERIFY(!fileBytes(dbFile(home)).contains("plain proxy pw"));
+        QVERIFY(!readFile(dbFile(home)).contains("plain proxy pw"));
 
         // After a new login the migrated values still read.
         r = driver(home, {"set", "token", "NEW-TOKEN", "get", "ftp_password", "get", "sftp_user", "get",
@@ -371,7 +367,7 @@ private slots:
         const QStringList kept = QDir(home + "/Pryx").entryList({"setting.damaged-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QVERIFY(r.out.contains(kept.first().toUtf8()));
-        QCOMPARE(fileBytes(home + "/Pryx/" + kept.first()), content);
+        QCOMPARE(readFile(home + "/Pryx/" + kept.first()), content);
         QCOMPARE(sqlRows(dbFile(home), "SELECT count(*) FROM Settings").first(), QString("24"));
         QCOMPARE(stored(dbFile(home), "widthTextLine"), QString("12"));
 
@@ -430,7 +426,7 @@ private slots:
         QCOMPARE(stored(dbFile(home), "ftp_host"), QString("files.example"));
         QCOMPARE(stored(dbFile(home), "fromOther"), QString("x"));
         QVERIFY(!stored(dbFile(home), "ftp_password").isEmpty());
-        QVERIFY(!fileBytes(dbFile(home)).contains("pw during lock"));
+        QVERIFY(!readFile(dbFile(home)).contains("pw during lock"));
     }
 
     // Damaged copies of a real settings file of several pages: every row
@@ -480,7 +476,7 @@ private slots:
         QVERIFY(leaves.size() >= 3);
         QVERIFY(!indexPages.isEmpty());
 
-        QByteArray bytes = fileBytes(file);
+        QByteArray bytes = readFile(file);
         QRandomGenerator random(7);
         auto randomPage = [&](int page) {
             for (int i = 0; i < pageSize; ++i)
@@ -524,7 +520,7 @@ private slots:
             QVERIFY2(r.out.contains("none of its values could be read"), r.out.constData());
         const QStringList aside = QDir(home + "/Pryx").entryList({"setting.damaged-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(fileBytes(home + "/Pryx/" + aside.first()), bytes);
+        QCOMPARE(readFile(home + "/Pryx/" + aside.first()), bytes);
 
         // Every row that reads is there with its value; the lost ones are
         // back at their defaults or missing.
@@ -722,10 +718,10 @@ private slots:
         const QString cipher = s()->getValueDB("ftp_user").toString();
         QVERIFY(!cipher.isEmpty());
         QVERIFY(cipher != "alice");
-        QCOMPARE(pryx::decryptWithKey(cipher, fileBytes(pryx::valueKeyPath())), QString("alice"));
+        QCOMPARE(pryx::decryptWithKey(cipher, readFile(pryx::valueKeyPath())), QString("alice"));
         QCOMPARE(decryptString(cipher, "account-token"), QString());
         QCOMPARE(s()->getValue("ftp_user", false).toString(), QString("alice"));
-        QCOMPARE(fileBytes(pryx::databasePath()).count("alice"), 0);
+        QCOMPARE(readFile(pryx::databasePath()).count("alice"), 0);
     }
 
     // The key of the encrypted values is the installation's, not the
@@ -740,7 +736,7 @@ private slots:
         s()->setValue("token", "");
         QCOMPARE(s()->getValue("sftp_password").toString(), QString("pw-one"));
         QVERIFY(s()->flush());
-        QCOMPARE(pryx::decryptWithKey(s()->getValueDB("sftp_password").toString(), fileBytes(pryx::valueKeyPath())),
+        QCOMPARE(pryx::decryptWithKey(s()->getValueDB("sftp_password").toString(), readFile(pryx::valueKeyPath())),
                  QString("pw-one"));
     }
 
