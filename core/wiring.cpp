@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "editor/environment.h"
+#include "windows/basicwindow.h"
 
 namespace pryx::wiring {
 
@@ -33,9 +34,10 @@ void wireCapture(Core *core)
     Q_UNUSED(core)
 }
 
+// Every window's page sees Core as "core".
 void wireWindows(Core *core)
 {
-    Q_UNUSED(core)
+    BasicWindow::setCoreObject(core);
 }
 
 } // namespace pryx::wiring
