@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 
 #include <cstdio>
+#include <iterator>
 #include <dlfcn.h>
 
 #include <unistd.h>
@@ -70,72 +71,123 @@ Core::Core() : pryx::capture::CaptureCommands(nullptr)
     s_core = this;
     pryx::wiring::wireAll(this);
 
+    openSettings();
+    createAccount();
+    registerQmlTypes();
+    createUploadEngine();
+    createTrayIcon();
+    connectSettings();
+    connectHotkeys();
+
+    clipboard_ = QApplication::clipboard();
+    colorLine_ = QImage(QStringLiteral(":/component/image/component/color_line_big.png"));
+
+    connect(this, &Core::deletedSurfaceScreen, this, &Core::deleteSurfaceScreen);
+    setLastLink(QString());
+
+    QTimer::singleShot(60000, this, &Core::showReminderMessage);
+
+    createUpdater();
+    startOrHandOver();
+}
+
+// The settings store (its database thread, the data folders, the
+// translation), the autostart entry and the crash handler.
+void Core::openSettings()
+{
     Setting::instance();
     pryx::platform::ensurePrivateDir(pryx::dataPath());
     Setting::instance()->syncAutostart();
 
     if (!pryx::installCrashHandler(pryx::dumpFilePath()))
         qCDebug(pryx::lcCore) << Q_FUNC_INFO << "crash handler not installed";
+}
 
+// The login object with its listener; the user info is fetched now and then
+// when a login is stored at start.
+void Core::createAccount()
+{
     account_ = new Autorization(this);
     account_->listen();
     emit accountChange(account_);
     connect(account_, &Autorization::authChanged, this, [this] { checkAutorization(); });
     connect(account_, &Autorization::dropboxError, this, &Core::showErrorWidget);
     if (account_->isAuth()) {
-        QTimer::singleShot(30000, account_, SLOT(getUserInfo()));
+        QTimer::singleShot(30000, account_, &Autorization::getUserInfo);
         userInfoTimer_.setInterval(3600000);
-        connect(&userInfoTimer_, SIGNAL(timeout()), account_, SLOT(getUserInfo()));
+        connect(&userInfoTimer_, &QTimer::timeout, account_, &Autorization::getUserInfo);
         userInfoTimer_.start();
     }
+}
+
+void Core::registerQmlTypes()
+{
     qmlRegisterType<Autorization>("Core", 1, 0, "Autorization");
     qmlRegisterType<DropboxAuth>("Core", 1, 0, "DropboxAuth");
     qmlRegisterType<HandleFTPUpload>("PryxComponent", 1, 0, "HandleFTPUpload");
     qmlRegisterType<WheelArea>("PryxComponent", 1, 0, "WheelArea");
 
     qmlRegisterType<UploadModel>("UploadModel", 1, 0, "UploadModel");
+}
 
+// The upload front end: its links, errors and failed captures come here.
+void Core::createUploadEngine()
+{
     networkExchange_ = new NetworkExchange(this);
-    connect(networkExchange_, SIGNAL(startUpload()), this, SLOT(showUploadPage()));
-    connect(networkExchange_, SIGNAL(readyLink(QString)), this, SLOT(showUploadPage()));
-    connect(networkExchange_, SIGNAL(readyLink(QString)), this, SLOT(setLastLink(QString)));
-    connect(networkExchange_, SIGNAL(readyLinkAfterUpload(QString)), this, SLOT(setLastLink(QString)));
-    connect(networkExchange_, SIGNAL(error(QString)), this, SLOT(showErrorWidget(QString)));
-    connect(networkExchange_, SIGNAL(internetNotAvailable(QString)), this, SLOT(internetNotAvailable(QString)));
-    connect(networkExchange_, SIGNAL(captureNotUploaded(QString,QString)), this,
-            SLOT(captureNotUploaded(QString,QString)));
-    connect(networkExchange_, SIGNAL(linkDropped(QString)), this, SLOT(dropLink(QString)));
+    connect(networkExchange_, &NetworkExchange::startUpload, this, &Core::showUploadPage);
+    connect(networkExchange_, &NetworkExchange::readyLink, this, &Core::showUploadPage);
+    connect(networkExchange_, &NetworkExchange::readyLink, this, &Core::setLastLink);
+    connect(networkExchange_, &NetworkExchange::readyLinkAfterUpload, this, &Core::setLastLink);
+    connect(networkExchange_, &NetworkExchange::error, this, &Core::showErrorWidget);
+    connect(networkExchange_, &NetworkExchange::internetNotAvailable, this, &Core::internetNotAvailable);
+    connect(networkExchange_, &NetworkExchange::captureNotUploaded, this, &Core::captureNotUploaded);
+    connect(networkExchange_, &NetworkExchange::linkDropped, this, &Core::dropLink);
+}
 
-    createTrayIcon();
+void Core::connectSettings()
+{
     // What the settings store has to tell the user (a damaged file it
     // replaced, a lock that lasts, a database that stops answering, writes
     // that fail) goes to the error window, never from inside a settings read;
     // what it found at start, once the event loop runs.
-    connect(Setting::instance(), &Setting::databaseError, this, &Core::showErrorWidget, Qt::QueuedConnection);
-    if (!Setting::instance()->databaseErrorText().isEmpty())
-        QMetaObject::invokeMethod(this, "showErrorWidget", Qt::QueuedConnection,
-                                  Q_ARG(QString, Setting::instance()->databaseErrorText()));
-    connect(Setting::instance(), SIGNAL(languageChanged()), this, SIGNAL(languageChanged()));
-    connect(Setting::instance(), SIGNAL(languageChanged()), this, SLOT(createTrayIcon()));
+    Setting *setting = Setting::instance();
+    connect(setting, &Setting::databaseError, this, &Core::showErrorWidget, Qt::QueuedConnection);
+    const QString startError = setting->databaseErrorText();
+    if (!startError.isEmpty())
+        QMetaObject::invokeMethod(this, [this, startError] { showErrorWidget(startError); },
+                                  Qt::QueuedConnection);
+    connect(setting, &Setting::languageChanged, this, &Core::languageChanged);
+    connect(setting, &Setting::languageChanged, this, &Core::createTrayIcon);
+}
 
-    HookKeybord::instance()->setTarget(this);
-    connect(HookKeybord::instance(), SIGNAL(printModifiedChanged(bool)), this,
-            SIGNAL(printModifiers(bool)));
+// The global hotkeys start the captures; the Print Screen watch goes on to
+// the hotkey page.
+void Core::connectHotkeys()
+{
+    static constexpr void (Core::*commands[])() = {&Core::fragmentScreen, &Core::quickScreen,
+                                                    &Core::fullScreen};
+    HookKeybord *hook = HookKeybord::instance();
+    connect(hook, &HookKeybord::shortcutActivated, this, [this](int type) {
+        if (type >= 0 && type < int(std::size(commands)))
+            (this->*commands[type])();
+    });
+    connect(hook, &HookKeybord::printModifiedChanged, this, &Core::printModifiers);
+}
 
-    clipboard_ = QApplication::clipboard();
-    colorLine_ = QImage(QStringLiteral(":/component/image/component/color_line_big.png"));
-
-    connect(this, SIGNAL(deletedSurfaceScreen()), this, SLOT(deleteSurfaceScreen()));
-    setLastLink(QString());
-
-    QTimer::singleShot(60000, this, SLOT(showReminderMessage()));
-
+void Core::createUpdater()
+{
     updater_ = new Updater(this);
     connect(updater_, &Updater::criticalUpdateFailed, this,
             [this](const QString &message) { showTrayMessage(QStringLiteral("Pryx"), message); });
     connect(updater_, &Updater::cannotInstall, this,
             [this](const QString &message) { showTrayMessage(QStringLiteral("Pryx"), message); });
+}
 
+// A newer program in the update folder takes over and this process ends;
+// otherwise the update checks, the temporary folder's sweep and the main
+// tool window.
+void Core::startOrHandOver()
+{
     // Another running instance may be unpacking an update or have uploads
     // in progress in the temporary folder: only the first instance sweeps.
     const bool firstInstance = takeInstanceLock();
@@ -313,8 +365,8 @@ void Core::checkFtpConnecrion(QString username, QString password, QString host, 
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << host << port;
     auto *check = new HandleFTPUpload(this);
-    connect(check, SIGNAL(checkConnectFinished()), this, SIGNAL(checkConnectionFinished()));
-    connect(check, SIGNAL(checkConnectFinished()), check, SLOT(deleteLater()));
+    connect(check, &HandleFTPUpload::checkConnectFinished, this, &Core::checkConnectionFinished);
+    connect(check, &HandleFTPUpload::checkConnectFinished, check, &QObject::deleteLater);
     check->checkConnect(username, password, host, path, port);
 }
 void Core::checkSFTPConnecrion(QString username, QString password, QString host, QString path,
@@ -322,15 +374,15 @@ void Core::checkSFTPConnecrion(QString username, QString password, QString host,
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << host << port;
     auto *check = new HandleSFTPUpload(this);
-    connect(check, SIGNAL(checkConnectFinished()), this, SIGNAL(checkConnectionFinished()));
-    connect(check, SIGNAL(checkConnectFinished()), check, SLOT(deleteLater()));
+    connect(check, &HandleSFTPUpload::checkConnectFinished, this, &Core::checkConnectionFinished);
+    connect(check, &HandleSFTPUpload::checkConnectFinished, check, &QObject::deleteLater);
     check->checkConnect(username, password, host, path, port);
 }
 UploadModel *Core::uploadModel()
 {
     if (!uploadModel_) {
         uploadModel_ = new UploadModel(this);
-        connect(uploadModel_, SIGNAL(uploadComplete()), this, SLOT(showLastUploadPage()));
+        connect(uploadModel_, &UploadModel::uploadComplete, this, &Core::showLastUploadPage);
     }
     return uploadModel_;
 }
@@ -407,9 +459,8 @@ void Core::createTrayIcon()
     // a moment after the interval has run out.
     trayClickTimer_.setInterval(QApplication::doubleClickInterval() + 100);
     connect(&trayClickTimer_, &QTimer::timeout, this, &Core::trayClicked);
-    connect(trayIcon_, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
-            SLOT(activatedTrayIcon(QSystemTrayIcon::ActivationReason)));
-    connect(trayIcon_, SIGNAL(messageClicked()), this, SLOT(showMainWindow()));
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, &Core::activatedTrayIcon);
+    connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, &Core::showMainWindow);
 }
 void Core::exitApp()
 {

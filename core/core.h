@@ -188,6 +188,15 @@ public:
 
 private:
     Core();
+    // The steps of the construction, in their order.
+    void openSettings();
+    void createAccount();
+    static void registerQmlTypes();
+    void createUploadEngine();
+    void connectSettings();
+    void connectHotkeys();
+    void createUpdater();
+    void startOrHandOver();
     // Starts a newer program left in the update folder; true when it runs.
     bool handOverUpdate();
     // True when no other instance of the program runs for this data folder.

@@ -54,9 +54,7 @@ void Core::openHistory()
         return;
     }
     const qint64 seconds = QDateTime::currentMSecsSinceEpoch() / 1000;
-    QString token;
-    if (QObject *account = accountObject())
-        QMetaObject::invokeMethod(account, "token", Qt::DirectConnection, Q_RETURN_ARG(QString, token));
+    QString token = account_ ? account_->token() : QString();
     if (token.isEmpty())
         token = Setting::instance()->getValue(QStringLiteral("token")).toString();
     const QByteArray digest =

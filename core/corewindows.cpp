@@ -67,8 +67,8 @@ void askNextSave(Core *core)
         // Each question saves the capture of the job that failed.
         dialog->setProperty(kCaptureFileProperty, next.file);
         dialog->showQuestion(next.title, next.question);
-        QObject::connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
-        QObject::connect(dialog, SIGNAL(result(int)), core, SLOT(internetNotAvailableResult(int)));
+        QObject::connect(dialog, &BasicWindow::closed, dialog, &QObject::deleteLater);
+        QObject::connect(dialog, &MessageDialog::result, core, &Core::internetNotAvailableResult);
         // The next question comes once this one, and its save dialog, is done.
         QObject::connect(dialog, &BasicWindow::closed, core, [core] {
             s_saveQuestion = nullptr;
@@ -150,7 +150,7 @@ void Core::showSetting()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
     if (pryx::ensureWindow(settingWidget_))
-        connect(settingWidget_, SIGNAL(closed()), this, SLOT(deleteSettingWindow()));
+        connect(settingWidget_, &BasicWindow::closed, this, &Core::deleteSettingWindow);
     settingWidget_->show();
     settingWidget_->raise();
 }
@@ -210,7 +210,7 @@ void Core::showProxyWidget()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
     if (pryx::ensureWindow(proxyWidget_))
-        connect(proxyWidget_, SIGNAL(closed()), this, SIGNAL(closeProxyWindow()));
+        connect(proxyWidget_, &BasicWindow::closed, this, &Core::closeProxyWindow);
     proxyWidget_->show();
 }
 
@@ -223,7 +223,7 @@ void Core::showErrorWidget(QString text)
         if (errorWidget_)
             errorWidget_->deleteLater();
         errorWidget_ = new ErrorWidget(QString());
-        connect(errorWidget_.data(), SIGNAL(closed()), errorWidget_.data(), SLOT(deleteLater()));
+        connect(errorWidget_.data(), &BasicWindow::closed, errorWidget_.data(), &QObject::deleteLater);
     }
     errorWidget_->setErrorText(text);
     errorWidget_->show();

@@ -1,16 +1,13 @@
 #include "core/hookkeybord.h"
 
 #include "core/base/setting.h"
-#include "platform/globalshortcut.h"
-#include "platform/printwatch.h"
 #include "core/corelog.h"
+#include "platform/globalshortcut.h"
+#include "platform/hotkeytext.h"
+#include "platform/printwatch.h"
 
 #include <QDebug>
 #include <QKeySequence>
-
-namespace {
-const char *const kSlots[] = {"fragmentScreen", "quickScreen", "fullScreen"};
-} // namespace
 
 HookKeybord *HookKeybord::instance()
 {
@@ -39,14 +36,6 @@ void HookKeybord::onKeyEvent(bool isPrint, bool pressed)
     }
 }
 
-QString HookKeybord::normalizeKeyText(QString text)
-{
-    text.replace(QStringLiteral("⇧"), QStringLiteral("Shift"));
-    text.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl"));
-    text.replace(QStringLiteral("Print Screen"), QStringLiteral("Print"));
-    return text;
-}
-
 void HookKeybord::clearShortcuts()
 {
     for (GlobalShortcut *s : qAsConst(shortcuts_)) {
@@ -59,6 +48,7 @@ void HookKeybord::clearShortcuts()
 void HookKeybord::registerShortcuts()
 {
     clearShortcuts();
+    using pryx::platform::normalizeKeyText;
     Setting *st = Setting::instance();
     keyFragment_ = normalizeKeyText(st->getValue("keyFragmentScreen").toString());
     keyQuick_ = normalizeKeyText(st->getValue("keyQuickFragmentScreen").toString());
@@ -73,7 +63,7 @@ void HookKeybord::registerShortcuts()
 
 void HookKeybord::stopHook()
 {
-    qCInfo(pryx::lcCore).noquote() << "void __cdecl HookKeybord::stopHook(void)";
+    qCInfo(pryx::lcCore) << Q_FUNC_INFO;
     clearShortcuts();
 }
 
@@ -85,11 +75,7 @@ void HookKeybord::addShortcut(QString keyText, int type)
     const QKeySequence seq = QKeySequence::fromString(keyText, QKeySequence::PortableText);
     delete shortcuts_.take(type);
     auto *s = new GlobalShortcut();
-    connect(s, &GlobalShortcut::activated, this, [this, type] {
-        emit shortcutActivated(type);
-        if (target_)
-            QMetaObject::invokeMethod(target_, kSlots[type]);
-    });
+    connect(s, &GlobalShortcut::activated, this, [this, type] { emit shortcutActivated(type); });
     s->setShortcut(seq);
     shortcuts_.insert(type, s);
 }

@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class GlobalShortcut;
@@ -18,20 +17,14 @@ public:
     void stopHook();
     void addShortcut(QString keyText, int type);
 
-    // The object whose slots fragmentScreen(), quickScreen() and fullScreen()
-    // the hotkeys of types 0, 1 and 2 call; none by default.
-    void setTarget(QObject *target) { target_ = target; }
-    QObject *target() const { return target_; }
-
     // The registered shortcut of a type, or null.
     GlobalShortcut *shortcut(int type) const { return shortcuts_.value(type); }
     bool printModified() const { return printMod_; }
 
-    // "⇧" -> "Shift", "⌘" -> "Ctrl", "Print Screen" -> "Print".
-    static QString normalizeKeyText(QString text);
-
 signals:
     void printModifiedChanged(bool printMod);
+    // A registered hotkey fired: 0 region capture, 1 quick capture, 2 full
+    // screen. Core connects its capture commands to it.
     void shortcutActivated(int type);
 
 private:
@@ -45,5 +38,4 @@ private:
     PrintWatch *hook_ = nullptr;
     bool printMod_ = false;
     QHash<int, GlobalShortcut *> shortcuts_;
-    QPointer<QObject> target_;
 };

@@ -8,6 +8,7 @@
 #include "network/autorization.h"
 #include "network/handledropboxupload.h"
 #include "network/uploadservices.h"
+#include "windows/basicwindow.h"
 #include "windows/errorwidget.h"
 #include "windows/messagedialog.h"
 
@@ -76,9 +77,10 @@ void wireCapture(Core *core)
     Q_UNUSED(core)
 }
 
+// Every window's page sees Core as "core".
 void wireWindows(Core *core)
 {
-    Q_UNUSED(core)
+    BasicWindow::setCoreObject(core);
 }
 
 } // namespace pryx::wiring

@@ -148,7 +148,7 @@ void AudioThreadPlay::run()
 
     QAudioOutput output(device, format);
     output.setVolume(1.0);
-    connect(&output, SIGNAL(stateChanged(QAudio::State)), this, SLOT(stateChanged(QAudio::State)),
+    connect(&output, &QAudioOutput::stateChanged, this, &AudioThreadPlay::stateChanged,
             Qt::DirectConnection);
     {
         QMutexLocker lock(&mutex_);
@@ -281,8 +281,8 @@ void AudioImageFile::play()
 {
     if (!thread_) {
         thread_ = new AudioThreadPlay(audio_, this);
-        connect(thread_, SIGNAL(playChange(int)), this, SLOT(playChange(int)));
-        connect(thread_, SIGNAL(playError(QString)), this, SLOT(threadError(QString)));
+        connect(thread_, &AudioThreadPlay::playChange, this, &AudioImageFile::playChange);
+        connect(thread_, &AudioThreadPlay::playError, this, &AudioImageFile::threadError);
     }
     if (thread_->isRunning()) {
         if (!thread_->isStopping())

@@ -1,7 +1,6 @@
 #include "windows/basicwindow.h"
 
 #include "core/base/setting.h"
-#include "core/core.h"
 #include "editor/tools/toolcatalog.h"
 #include "network/analyticsevent.h"
 #include "platform/compositor.h"
@@ -67,10 +66,7 @@ BasicWindow::~BasicWindow() = default;
 
 void BasicWindow::setCoreObject(QObject *core) { g_core = core; }
 
-QObject *BasicWindow::coreObject()
-{
-    return g_core ? g_core : Core::instance();
-}
+QObject *BasicWindow::coreObject() { return g_core; }
 
 void BasicWindow::setup()
 {

@@ -29,8 +29,9 @@ public:
     explicit BasicWindow(QWindow *parent = nullptr);
     ~BasicWindow() override;
 
-    // The object handed to pages as "core": Core::instance() unless another
-    // object was set (tests hand the pages a stand-in).
+    // The object handed to pages as "core", set once at start by the program
+    // (tests hand the pages a stand-in). Windows made before it is set get
+    // none.
     static void setCoreObject(QObject *core);
     static QObject *coreObject();
 

@@ -1,6 +1,6 @@
 #include "windows/hotkeytools.h"
 
-#include "core/hookkeybord.h"
+#include "platform/hotkeytext.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -12,7 +12,7 @@ int HotkeyTools::heldModifiers() const
 
 QString HotkeyTools::normalized(const QString &text) const
 {
-    QString t = HookKeybord::normalizeKeyText(text);
+    QString t = pryx::platform::normalizeKeyText(text);
     t.remove(QLatin1Char(' '));
     const QKeySequence seq = QKeySequence::fromString(t, QKeySequence::PortableText);
     return seq.isEmpty() ? t : seq.toString(QKeySequence::PortableText);

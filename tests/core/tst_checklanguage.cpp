@@ -48,7 +48,7 @@ private slots:
             pryx::setLocalRegistryValue("language", registry);
         Setting::instance()->setValue("language", stored);
 
-        QSignalSpy reloads(Setting::instance(), SIGNAL(languageChanged()));
+        QSignalSpy reloads(Setting::instance(), &Setting::languageChanged);
         checkLanguage(locale);
 
         QCOMPARE(Setting::instance()->getValue("language").toString(), language);

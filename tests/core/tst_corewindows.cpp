@@ -48,6 +48,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -140,6 +141,25 @@ private slots:
                                  3000);
     }
 
+    // Every window Core makes hands its page Core itself as "core".
+    void pagesSeeCore()
+    {
+        core_->showSetting();
+        core_->showProxyWidget();
+        core_->showErrorWidget(QStringLiteral("shown for its page"));
+        const QList<BasicWindow *> windows{onlyWindow<MainToolWidget>(), onlyWindow<SettingWidget>(),
+                                           onlyWindow<ProxyWidget>(), onlyWindow<ErrorWidget>()};
+        for (BasicWindow *w : windows) {
+            QVERIFY(w);
+            QCOMPARE(w->rootContext()->contextProperty("core").value<QObject *>(), core_);
+            QVERIFY2(w->status() == QQuickView::Ready, qPrintable(w->objectName()));
+        }
+        for (BasicWindow *w : windows)
+            w->close();
+        flushDeletes();
+        core_->showMainWindow();
+    }
+
     void mainWindowIsKeptAndReused()
     {
         MainToolWidget *first = onlyWindow<MainToolWidget>();
@@ -178,7 +198,7 @@ private slots:
 
     void proxyWindowIsKeptAndRelaysClosed()
     {
-        QSignalSpy closedSpy(core_, SIGNAL(closeProxyWindow()));
+        QSignalSpy closedSpy(core_, &Core::closeProxyWindow);
         core_->showProxyWidget();
         ProxyWidget *proxy = onlyWindow<ProxyWidget>();
         QVERIFY(proxy);
@@ -583,7 +603,7 @@ private slots:
         // The links arrive just after the stand-in logs the creates.
         QTRY_VERIFY(onlyWindow<UploadWidget>() && onlyWindow<UploadWidget>()->isVisible());
         UploadWidget *upload = onlyWindow<UploadWidget>();
-        QSignalSpy over(model, SIGNAL(uploadComplete()));
+        QSignalSpy over(model, &UploadModel::uploadComplete);
 
         core_->cancelUpload();
         QVERIFY(!upload->isVisible());
@@ -652,7 +672,7 @@ private slots:
         QPointer<AutorizationWidget> login = onlyWindow<AutorizationWidget>();
         QVERIFY(login);
         QTRY_VERIFY(login->isVisible());
-        QSignalSpy closed(login.data(), SIGNAL(closed()));
+        QSignalSpy closed(login.data(), &BasicWindow::closed);
         core_->registrationWidgetDestroy();
         QVERIFY(!login->isVisible());
         QCOMPARE(closed.count(), 1);

@@ -179,7 +179,7 @@ private slots:
     void failedJobLeavesTheList()
     {
         UploadModel *model = core_->uploadModel();
-        QSignalSpy over(model, SIGNAL(uploadComplete()));
+        QSignalSpy over(model, &UploadModel::uploadComplete);
         const QString capture = startCapture("refused", Qt::red);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MessageDialog>(), 15000);
         QCOMPARE(visible<MessageDialog>()->data("message").toString(),

@@ -15,17 +15,10 @@ using pryx::test::settleEvents;
 using Keys = QList<uint32_t>;
 Q_DECLARE_METATYPE(Keys)
 
-// Stands in for Core: the slots the hotkeys call by name.
-class FakeCore : public QObject
-{
-    Q_OBJECT
-public:
+// The activations of each hotkey type, as Core receives them.
+struct Activations {
     int calls[3] = {0, 0, 0};
     int total() const { return calls[0] + calls[1] + calls[2]; }
-public slots:
-    void fragmentScreen() { ++calls[0]; }
-    void quickScreen() { ++calls[1]; }
-    void fullScreen() { ++calls[2]; }
 };
 
 namespace {
@@ -58,7 +51,7 @@ class TestHookKeybord : public QObject
     Q_OBJECT
 private:
     XKeyClient *x = nullptr;
-    FakeCore core;
+    Activations core;
     HookKeybord *hook = nullptr;
     QString originalLayout;
     bool twoLayouts = false;
@@ -77,7 +70,10 @@ private slots:
         x = new XKeyClient;
         QVERIFY(x->isOpen());
         hook = HookKeybord::instance();
-        hook->setTarget(&core);
+        connect(hook, &HookKeybord::shortcutActivated, this, [this](int type) {
+            QVERIFY(type >= 0 && type < 3);
+            ++core.calls[type];
+        });
         originalLayout = queryLayout();
         twoLayouts = XKeyClient::setLayout(QStringLiteral("us,ru"));
     }

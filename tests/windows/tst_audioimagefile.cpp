@@ -217,7 +217,7 @@ void TestAudioImageFile::badFiles()
     writeFile(path, bytes);
     AudioImageFile file;
     file.setPath(path);
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
     QVERIFY(!file.readAll());
     QVERIFY(file.image().isEmpty());
     QVERIFY(file.audio().isEmpty());
@@ -232,7 +232,7 @@ void TestAudioImageFile::missingLibrary()
     AudioImageFile::setLibraryPath(dir_ + "/no-such-audiolib.so");
     AudioImageFile file;
     file.setPath(path);
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
     QVERIFY(!file.write("a", "b"));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!file.readAll());
@@ -244,7 +244,7 @@ void TestAudioImageFile::failedWrite()
 {
     AudioImageFile file;
     file.setPath(dir_ + "/missing-folder/x.pia");
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
     QVERIFY(!file.write("img", "snd"));
     QCOMPARE(errors.count(), 1);
     QVERIFY2(file.errorString().contains("Cannot write"), qPrintable(file.errorString()));
@@ -282,7 +282,7 @@ void TestAudioImageFile::notRegularFiles()
     FifoRescue rescue(fifo);
     AudioImageFile file;
     file.setPath(path);
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!file.readAll());
@@ -367,8 +367,8 @@ void TestAudioImageFile::playFinishesAndRestarts()
     file.setPath(path);
     QVERIFY(file.write("img", toneWav(300)));
     QVERIFY(file.readAll());
-    QSignalSpy changes(&file, SIGNAL(stateChange()));
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
+    QSignalSpy changes(&file, &AudioImageFile::stateChange);
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer t;
         t.start();
@@ -446,7 +446,7 @@ void TestAudioImageFile::destroyDuringPlayback()
 void TestAudioImageFile::emptySoundEndsAtOnce()
 {
     AudioImageFile file; // nothing read: empty picture and sound
-    QSignalSpy changes(&file, SIGNAL(stateChange()));
+    QSignalSpy changes(&file, &AudioImageFile::stateChange);
     file.play();
     QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 2, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(file.playing(), 0, 3000);
@@ -493,8 +493,8 @@ void TestAudioImageFile::refusedFormatEndsWithError()
     QVERIFY(file.write("img", wav));
     QVERIFY(file.readAll());
     QCOMPARE(file.audio(), wav);
-    QSignalSpy errors(&file, SIGNAL(errorOccurred(QString)));
-    QSignalSpy changes(&file, SIGNAL(stateChange()));
+    QSignalSpy errors(&file, &AudioImageFile::errorOccurred);
+    QSignalSpy changes(&file, &AudioImageFile::stateChange);
     for (int round = 1; round <= 2; ++round) {
         file.play();
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), round, 3000);

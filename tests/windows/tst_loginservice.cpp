@@ -63,7 +63,7 @@ class TstLoginService : public QObject, public pryx::test::PageDriver
     // closed and freed.
     void start()
     {
-        QSignalSpy closed(w_.data(), SIGNAL(closed()));
+        QSignalSpy closed(w_.data(), &BasicWindow::closed);
         clickOn("startButton");
         QCOMPARE(closed.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -132,8 +132,8 @@ private slots:
         core_.account_.setAuth(auth);
         core_.setLastLink("https://x/1");
         open();
-        QSignalSpy closed(w_.data(), SIGNAL(closed()));
-        QSignalSpy hided(w_.data(), SIGNAL(hided()));
+        QSignalSpy closed(w_.data(), &BasicWindow::closed);
+        QSignalSpy hided(w_.data(), &BasicWindow::hided);
         click(button.toLatin1().constData());
         QTRY_COMPARE(core_.calls, QStringList{call});
         QCOMPARE(w_->isVisible(), after == "shown");
@@ -144,7 +144,7 @@ private slots:
     void loginChangeClosesTheWindow()
     {
         open();
-        QSignalSpy closed(w_.data(), SIGNAL(closed()));
+        QSignalSpy closed(w_.data(), &BasicWindow::closed);
         core_.account_.setAuth(true);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w_->isVisible());

@@ -155,8 +155,9 @@ private slots:
     void initTestCase()
     {
         warnings_.start();
-        Core::instance();
-        HookKeybord::instance()->setTarget(nullptr);
+        // The hotkeys are counted here; no capture starts.
+        QObject::disconnect(HookKeybord::instance(), &HookKeybord::shortcutActivated, Core::instance(),
+                            nullptr);
         connect(HookKeybord::instance(), &HookKeybord::shortcutActivated, this,
                 [this](int type) { fired_ << type; });
         core_ = new SettingsCore(this);
@@ -593,7 +594,7 @@ private slots:
         setText("ftpPassword", right ? "secret" : "wrong");
         setText("ftpPath", "up");
         QSignalSpy finished(core_, &SettingsCore::checkConnectionFinished);
-        QSignalSpy busy(item("busyImage"), SIGNAL(visibleChanged()));
+        QSignalSpy busy(item("busyImage"), &QQuickItem::visibleChanged);
         click("checkButton");
         QCOMPARE(core_->calls.value(0), QString("%1 127.0.0.1 %2").arg(sftp ? "sftp" : "ftp").arg(port));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
@@ -672,7 +673,7 @@ private slots:
         Autorization *account = Core::instance()->account();
         QVERIFY(account);
         // Core answers a logout with its login window; not here.
-        QObject::disconnect(account, SIGNAL(authChanged(bool)), Core::instance(), nullptr);
+        QObject::disconnect(account, &Autorization::authChanged, Core::instance(), nullptr);
         st()->setValue("type_upload", "ftp");
         st()->setValue("is_sftp", sftp);
         for (const QString &p : QStringList{"ftp_", "sftp_"}) {
@@ -898,7 +899,7 @@ private slots:
     // and saves without a warning.
     void withTheRealCore()
     {
-        BasicWindow::setCoreObject(nullptr);
+        BasicWindow::setCoreObject(Core::instance());
         // The authorisation page goes to no real browser.
         pryx::test::UrlRecorder browser;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");

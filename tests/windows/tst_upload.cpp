@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(int(w->rootObject()->height()), 230 + 2 * w->shadowMargin());
         QCOMPARE(itemNamed(w->rootObject(), "lastUploadHeading")->property("text").toString(),
                  QStringLiteral("Upload complete"));
-        QSignalSpy closed(w.data(), SIGNAL(closed()));
+        QSignalSpy closed(w.data(), &BasicWindow::closed);
         clickOn(w.data(), itemNamed(w->rootObject(), button));
         QCOMPARE(core_.calls, QStringList{call});
         QCOMPARE(closed.count(), 1);

@@ -118,7 +118,7 @@ private slots:
                                   10000);
         QVERIFY(!shown<LastUploadWidget>());
 
-        QSignalSpy over(model, SIGNAL(uploadComplete()));
+        QSignalSpy over(model, &UploadModel::uploadComplete);
         standIn_.release("rows");
         QTRY_VERIFY_WITH_TIMEOUT(shown<LastUploadWidget>(), 10000);
         QCOMPARE(over.count(), 1);

@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(QMetaMethod)
+
 using pryx::test::holdSqliteLock;
 using pryx::test::readFile;
 using pryx::test::sqlRows;
@@ -691,18 +693,23 @@ private slots:
     void keySignalsAlsoWhenUnchanged_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QByteArray>("signal");
-        QTest::newRow("fragment") << QString("keyFragmentScreen") << QByteArray(SIGNAL(keyFragmentScreenChanged()));
-        QTest::newRow("snapshot") << QString("keySnapshotScreen") << QByteArray(SIGNAL(keySnapshotScreenChanged()));
-        QTest::newRow("quick") << QString("keyQuickFragmentScreen") << QByteArray(SIGNAL(keyQuickFragmentScreenChanged()));
-        QTest::newRow("username") << QString("username") << QByteArray(SIGNAL(userNameChanges(QString)));
-        QTest::newRow("useravatar") << QString("useravatar") << QByteArray(SIGNAL(userAvatarChanges(QString)));
+        QTest::addColumn<QMetaMethod>("signal");
+        QTest::newRow("fragment") << QString("keyFragmentScreen")
+                                  << QMetaMethod::fromSignal(&Setting::keyFragmentScreenChanged);
+        QTest::newRow("snapshot") << QString("keySnapshotScreen")
+                                  << QMetaMethod::fromSignal(&Setting::keySnapshotScreenChanged);
+        QTest::newRow("quick") << QString("keyQuickFragmentScreen")
+                               << QMetaMethod::fromSignal(&Setting::keyQuickFragmentScreenChanged);
+        QTest::newRow("username") << QString("username") << QMetaMethod::fromSignal(&Setting::userNameChanges);
+        QTest::newRow("useravatar") << QString("useravatar")
+                                    << QMetaMethod::fromSignal(&Setting::userAvatarChanges);
     }
     void keySignalsAlsoWhenUnchanged()
     {
         QFETCH(QString, key);
-        QFETCH(QByteArray, signal);
-        QSignalSpy spy(s(), signal.constData());
+        QFETCH(QMetaMethod, signal);
+        QVERIFY(signal.isValid());
+        QSignalSpy spy(s(), signal);
         s()->setValue(key, "same");
         s()->setValue(key, "same");
         QCOMPARE(spy.count(), 2);
