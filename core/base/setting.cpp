@@ -106,7 +106,7 @@ Setting::Setting() : QObject(nullptr)
     });
     connect(database_, &SqlDatabase::answeringAgain, this, &Setting::databaseAnswersAgain);
 
-    qCDebug(lcSetting) << "bool __cdecl Setting::connectDatabase(void)" << QThread::currentThread();
+    qCDebug(lcSetting) << Q_FUNC_INFO << QThread::currentThread();
     database_->connectToDatabase(pryx::databasePath());
     // A normal end of the application object writes what is queued and ends
     // the database thread before the process tears down. Added after the
@@ -155,7 +155,7 @@ void Setting::databaseAnswersAgain()
 
 void Setting::reportDatabaseError(const QString &message)
 {
-    qWarning().noquote() << message;
+    qCWarning(lcSetting).noquote() << message;
     databaseError_ = message;
     emit databaseError(message);
 }
@@ -336,7 +336,7 @@ void Setting::setValue(QString name, QVariant value, bool is_encrypt)
 bool Setting::isUseMailClient()
 {
     const QString client = pryx::platform::defaultMailClient();
-    qCDebug(lcSetting) << "bool __cdecl isMailClient(void)" << client;
+    qCDebug(lcSetting) << Q_FUNC_INFO << client;
     return !client.isEmpty();
 }
 

@@ -3,10 +3,15 @@
 #include "core/base/sqlworker.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QSemaphore>
 
 #include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSqlDatabase, "pryx.sql", QtInfoMsg)
+}
 
 SqlDatabase::SqlDatabase(QObject *parent) : QThread(parent)
 {
@@ -79,7 +84,7 @@ QVariant SqlDatabase::getData(QString name, bool *answered)
     const bool done = pending->done.tryAcquire(1, readWaitMs_);
     disconnect(c);
     if (!done) {
-        qWarning("settings database: no answer for \"%s\" within %d ms", qPrintable(name), readWaitMs_);
+        qCWarning(lcSqlDatabase, "settings database: no answer for \"%s\" within %d ms", qPrintable(name), readWaitMs_);
         stalled_.storeRelease(1);
         // Runs once the thread has finished whatever holds it.
         QMetaObject::invokeMethod(worker_, [this] {
@@ -97,7 +102,7 @@ QVariant SqlDatabase::getData(QString name, bool *answered)
 void SqlDatabase::execute(QString query, QVariantList params)
 {
     if (stopped_) {
-        qWarning("settings database closed: a write was dropped");
+        qCWarning(lcSqlDatabase, "settings database closed: a write was dropped");
         return;
     }
     emit startExecuted(query, params);
@@ -119,7 +124,7 @@ void SqlDatabase::shutdown(int timeoutMs)
         // Still writing: stop after the current statement, so that nothing
         // touches the connection while Qt Sql lets go of it from this thread.
         worker_->stop();
-        qWarning("settings database: writes still queued after %d ms were dropped", timeoutMs);
+        qCWarning(lcSqlDatabase, "settings database: writes still queued after %d ms were dropped", timeoutMs);
         return;
     }
     quit();

@@ -105,7 +105,7 @@ bool SqlWorker::finishConnect()
     case Outcome::Damaged:
     case Outcome::Failed:
         std::printf("!db.open() \n");
-        qWarning() << Q_FUNC_INFO << "db not open" << reason;
+        qCWarning(lcSql) << Q_FUNC_INFO << "db not open" << reason;
         emit databaseFailed(reason);
         return true;
     }
@@ -180,11 +180,11 @@ SqlWorker::Outcome SqlWorker::hasSettingsTable(bool *has, QString *reason)
 
 void SqlWorker::replaceDamaged(const QString &reason)
 {
-    qWarning() << Q_FUNC_INFO << "settings database unusable:" << reason;
+    qCWarning(lcSql) << Q_FUNC_INFO << "settings database unusable:" << reason;
     const QList<QPair<QString, QVariant>> rows = salvageRows(fileName_);
     const QString kept = moveAside(fileName_);
     if (kept.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "could not move the damaged file aside";
+        qCWarning(lcSql) << Q_FUNC_INFO << "could not move the damaged file aside";
         emit databaseReplaced(kept, reason, 0);
         return;
     }
@@ -208,10 +208,10 @@ void SqlWorker::replaceDamaged(const QString &reason)
         if (q.exec())
             ++saved;
         else
-            qWarning() << Q_FUNC_INFO << "salvaged row not written" << q.lastError().text();
+            qCWarning(lcSql) << Q_FUNC_INFO << "salvaged row not written" << q.lastError().text();
     }
     if (!db.commit()) {
-        qWarning() << Q_FUNC_INFO << "commit" << db.lastError().text();
+        qCWarning(lcSql) << Q_FUNC_INFO << "commit" << db.lastError().text();
         saved = 0;
     }
     emit databaseReplaced(kept, reason, saved);
@@ -323,7 +323,7 @@ SqlWorker::Outcome SqlWorker::createDataBase(QString *reason)
         db.rollback();
         if (o == Outcome::Busy)
             return o;
-        qWarning() << Q_FUNC_INFO << create << *reason;
+        qCWarning(lcSql) << Q_FUNC_INFO << create << *reason;
         return Outcome::Failed;
     }
     for (const pryx::settings::Default &row : pryx::settings::kDefaults) {
@@ -333,14 +333,14 @@ SqlWorker::Outcome SqlWorker::createDataBase(QString *reason)
                                 .arg(QLatin1String(row.key), QLatin1String(row.newRow));
         ++statements_;
         if (!q.exec(sql))
-            qWarning() << Q_FUNC_INFO << sql << q.lastError().text();
+            qCWarning(lcSql) << Q_FUNC_INFO << sql << q.lastError().text();
     }
     if (!db.commit()) {
         *reason = db.lastError().text();
         const Outcome o = classify(db.lastError());
         db.rollback();
         if (o != Outcome::Busy)
-            qWarning() << Q_FUNC_INFO << "commit" << *reason;
+            qCWarning(lcSql) << Q_FUNC_INFO << "commit" << *reason;
         return o == Outcome::Busy ? o : Outcome::Failed;
     }
     return Outcome::Ok;
@@ -487,11 +487,11 @@ bool SqlWorker::close()
         // One last, longer wait for the lock before the writes are given up.
         setBusyTimeout(10000);
         if (!writeWaiting())
-            qWarning("settings file still locked: %d changes were not saved", int(pending_.size()) + 1);
+            qCWarning(lcSql, "settings file still locked: %d changes were not saved", int(pending_.size()) + 1);
     } else if (!checkPending_) {
         commitLocked();
     } else if (!pending_.isEmpty()) {
-        qWarning("settings file still locked: %d changes were not saved", int(pending_.size()));
+        qCWarning(lcSql, "settings file still locked: %d changes were not saved", int(pending_.size()));
     }
     {
         QSqlDatabase db = connection();
@@ -530,7 +530,7 @@ void SqlWorker::reportWrite(Outcome outcome, const QString &query, const QString
         writesFailing_ = false;
         return;
     }
-    qWarning() << Q_FUNC_INFO << query << reason;
+    qCWarning(lcSql) << Q_FUNC_INFO << query << reason;
     // Report when writes start failing, not for every one of them.
     if (!writesFailing_)
         emit databaseFailed(reason);
@@ -577,7 +577,7 @@ void SqlWorker::getDataLoad(quint64 id, QString name)
     QVariant result;
     bool answered = false;
     if (!q.prepare(QStringLiteral("SELECT value FROM Settings WHERE name = ?"))) {
-        qWarning() << Q_FUNC_INFO << q.lastQuery() << q.lastError().text();
+        qCWarning(lcSql) << Q_FUNC_INFO << q.lastQuery() << q.lastError().text();
     } else {
         q.addBindValue(name);
         if (q.exec()) {
@@ -591,7 +591,7 @@ void SqlWorker::getDataLoad(quint64 id, QString name)
             if (classify(q.lastError()) == Outcome::Busy)
                 startWaiting(q.lastError().text());
             else
-                qWarning() << Q_FUNC_INFO << q.lastQuery() << q.lastError().text();
+                qCWarning(lcSql) << Q_FUNC_INFO << q.lastQuery() << q.lastError().text();
         }
     }
     emit getDataFinished(id, result, answered);
