@@ -3,13 +3,11 @@
 #include "capture/ponoram.h"
 #include "capture/surfacewidget.h"
 #include "core/base/setting.h"
-#include "core/core.h"
 #include "platform/desktopgrab.h"
 #include "platform/wheelinput.h"
 #include "capture/capturelog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -78,8 +76,8 @@ bool sameBits(const QImage &a, const QImage &b)
 
 } // namespace
 
-SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent)
-    : QQuickView(parent), input_(new PonoramInput)
+SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent, pryx::capture::CaptureCommands *core)
+    : QQuickView(parent), input_(new PonoramInput), core_(core)
 {
     engine()->addImportPath(QCoreApplication::applicationDirPath());
     SurfaceWidget::registerTypes();
@@ -92,13 +90,13 @@ SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent)
     ctx->setContextProperty(QStringLiteral("window"), this);
     ctx->setContextProperty(QStringLiteral("surface"), this);
     ctx->setContextProperty(QStringLiteral("settings"), Setting::instance());
-    ctx->setContextProperty(QStringLiteral("core"), Core::instance());
+    ctx->setContextProperty(QStringLiteral("core"), core_.data());
     pryx::platform::setStayOnTopFlags(this);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setColor(Qt::transparent);
     setSource(QUrl(QString::fromLatin1(kPageUrl)));
     for (const QQmlError &err : errors())
-        qCDebug(pryx::lcCapture) << "=== SurfacePonoramScreen: QML ERROR:" << err.toString();
+        qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "QML error:" << err.toString();
     if (QQuickItem *root = rootObject())
         selector_ = root->findChild<SurfaceSelector *>(QStringLiteral("SurfaceSelector"));
 }
