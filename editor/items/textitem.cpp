@@ -45,14 +45,14 @@ TextItem::TextItem(QQuickItem *parent) : AbstractGraphItem(QStringLiteral("Text"
 
     caretTimer_.setInterval(200);
     caretTimer_.start();
-    connect(&caretTimer_, SIGNAL(timeout()), this, SLOT(updateFlashing()));
-    connect(this, SIGNAL(focusChanged(bool)), this, SLOT(checkFlashing(bool)));
-    connect(this, SIGNAL(checkChanged(bool)), this, SLOT(checkFlashing(bool)));
-    connect(&arrowTimer_, SIGNAL(timeout()), this, SLOT(updateArrowItem()));
-    connect(this, SIGNAL(visibleChanged()), this, SLOT(checkVisible()));
-    connect(this, SIGNAL(lineWidthChanged(int)), this, SLOT(changeLineWidth(int)));
-    connect(this, SIGNAL(colorChanged(QColor)), this, SLOT(changeColor(QColor)));
-    connect(this, SIGNAL(checkChanged(bool)), this, SLOT(changeCheck(bool)));
+    connect(&caretTimer_, &QTimer::timeout, this, &TextItem::updateFlashing);
+    connect(this, &QQuickItem::focusChanged, this, &TextItem::checkFlashing);
+    connect(this, &AbstractGraphItem::checkChanged, this, &TextItem::checkFlashing);
+    connect(&arrowTimer_, &QTimer::timeout, this, &TextItem::updateArrowItem);
+    connect(this, &QQuickItem::visibleChanged, this, &TextItem::checkVisible);
+    connect(this, &AbstractGraphItem::lineWidthChanged, this, &TextItem::changeLineWidth);
+    connect(this, &AbstractGraphItem::colorChanged, this, &TextItem::changeColor);
+    connect(this, &AbstractGraphItem::checkChanged, this, &TextItem::changeCheck);
 }
 
 TextItem::~TextItem() = default;
@@ -444,10 +444,10 @@ void TextItem::arrowPositionChange() { reanchorArrow(); }
 void TextItem::setArrow(ArrowItem *arrow)
 {
     if (arrow_)
-        disconnect(arrow_, SIGNAL(positionChange()), this, SLOT(arrowPositionChange()));
+        disconnect(arrow_.data(), &ArrowItem::positionChange, this, &TextItem::arrowPositionChange);
     arrow_ = arrow;
     if (arrow)
-        connect(arrow, SIGNAL(positionChange()), this, SLOT(arrowPositionChange()));
+        connect(arrow, &ArrowItem::positionChange, this, &TextItem::arrowPositionChange);
 }
 
 void TextItem::reanchorArrow()
