@@ -74,6 +74,8 @@ protected:
 
 private:
     void scrollWindow(const QRect &s);
+    QImage stillShot(const QRect &rect, const QImage &previous);
+    static bool stitch(QImage *acc, const QImage &shot);
     QImage grab(const QRect &pageRect);
     // Waits until the overlay's next frame is on screen.
     void showFrame();
