@@ -3,13 +3,11 @@
 #include "capture/ponoram.h"
 #include "capture/surfacewidget.h"
 #include "core/base/setting.h"
-#include "core/core.h"
 #include "platform/desktopgrab.h"
 #include "platform/wheelinput.h"
 #include "capture/capturelog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -78,8 +76,8 @@ bool sameBits(const QImage &a, const QImage &b)
 
 } // namespace
 
-SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent)
-    : QQuickView(parent), input_(new PonoramInput)
+SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent, pryx::capture::CaptureCommands *core)
+    : QQuickView(parent), input_(new PonoramInput), core_(core)
 {
     engine()->addImportPath(QCoreApplication::applicationDirPath());
     SurfaceWidget::registerTypes();
@@ -92,13 +90,13 @@ SurfacePonoramScreen::SurfacePonoramScreen(QWindow *parent)
     ctx->setContextProperty(QStringLiteral("window"), this);
     ctx->setContextProperty(QStringLiteral("surface"), this);
     ctx->setContextProperty(QStringLiteral("settings"), Setting::instance());
-    ctx->setContextProperty(QStringLiteral("core"), Core::instance());
+    ctx->setContextProperty(QStringLiteral("core"), core_.data());
     pryx::platform::setStayOnTopFlags(this);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setColor(Qt::transparent);
     setSource(QUrl(QString::fromLatin1(kPageUrl)));
     for (const QQmlError &err : errors())
-        qCDebug(pryx::lcCapture) << "=== SurfacePonoramScreen: QML ERROR:" << err.toString();
+        qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "QML error:" << err.toString();
     if (QQuickItem *root = rootObject())
         selector_ = root->findChild<SurfaceSelector *>(QStringLiteral("SurfaceSelector"));
 }
@@ -274,6 +272,48 @@ int SurfacePonoramScreen::stitchOffset(const QImage &a, const QImage &b)
     return -1;
 }
 
+// A shot of `rect` (page coordinates) once the window holds still; after
+// a step (`previous` set) a busy window may not have drawn it yet, so an
+// unchanged shot is looked at again for a while before it counts.
+QImage SurfacePonoramScreen::stillShot(const QRect &rect, const QImage &previous)
+{
+    QImage shot = grab(rect);
+    QElapsedTimer settle;
+    settle.start();
+    if (!previous.isNull()) {
+        while (!shot.isNull() && sameBits(shot, previous) && !escape_ && settle.elapsed() < kSettleMs) {
+            pause(50);
+            shot = grab(rect);
+        }
+    }
+    // The window may be amid drawing (what the overlay uncovered, its
+    // answer to the press, the step): take the shot once it holds still.
+    return input_->grabStill(rect.translated(desktop_.topLeft()), shot, kSettleMs - settle.elapsed(),
+                             [this](int ms) { pause(ms); return !escape_; });
+}
+
+// Adds `shot` to the panorama `acc` where it continues it; false when it
+// does not continue it.
+bool SurfacePonoramScreen::stitch(QImage *acc, const QImage &shot)
+{
+    if (acc->isNull()) {
+        *acc = shot.convertToFormat(QImage::Format_RGB32);
+        return true;
+    }
+    const int d = stitchOffset(*acc, shot);
+    if (d < 0)
+        return false;
+    if (d + shot.height() > acc->height()) {
+        QImage grown(acc->width(), d + shot.height(), QImage::Format_RGB32);
+        QPainter p(&grown);
+        p.drawImage(0, 0, *acc);
+        p.drawImage(0, d, shot);
+        p.end();
+        *acc = grown;
+    }
+    return true;
+}
+
 // The blocking loop over the highlighted window `s` (page coordinates).
 void SurfacePonoramScreen::scrollWindow(const QRect &s)
 {
@@ -306,23 +346,7 @@ void SurfacePonoramScreen::scrollWindow(const QRect &s)
     QImage previous;
     bool failed = false;
     for (int round = 0; round < maxRounds_ && !escape_; ++round) {
-        const QRect rect = round == 0 ? first : lower;
-        QImage shot = grab(rect);
-        QElapsedTimer settle;
-        settle.start();
-        if (round > 0) {
-            // A busy window may not have drawn the last step yet: look again
-            // for a while before taking an unchanged shot for its end.
-            while (!shot.isNull() && sameBits(shot, previous) && !escape_
-                   && settle.elapsed() < kSettleMs) {
-                pause(50);
-                shot = grab(rect);
-            }
-        }
-        // The window may be amid drawing (what the overlay uncovered, its
-        // answer to the press, the step): take the shot once it holds still.
-        shot = input_->grabStill(rect.translated(desktop_.topLeft()), shot, kSettleMs - settle.elapsed(),
-                                 [this](int ms) { pause(ms); return !escape_; });
+        const QImage shot = stillShot(round == 0 ? first : lower, round == 0 ? QImage() : previous);
         if (shot.isNull()) {
             failed = true;
             break;
@@ -330,22 +354,9 @@ void SurfacePonoramScreen::scrollWindow(const QRect &s)
         if (round > 0 && sameBits(shot, previous))
             break; // the window scrolls no more
         previous = shot;
-        if (acc.isNull()) {
-            acc = shot.convertToFormat(QImage::Format_RGB32);
-        } else {
-            const int d = stitchOffset(acc, shot);
-            if (d < 0) {
-                failed = true;
-                break;
-            }
-            if (d + shot.height() > acc.height()) {
-                QImage grown(acc.width(), d + shot.height(), QImage::Format_RGB32);
-                QPainter p(&grown);
-                p.drawImage(0, 0, acc);
-                p.drawImage(0, d, shot);
-                p.end();
-                acc = grown;
-            }
+        if (!stitch(&acc, shot)) {
+            failed = true;
+            break;
         }
         if (acc.height() >= maxHeight_)
             break;

@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QRect>
 
+#include "capture/capturecommands.h"
 #include "capture/surfaceselector.h"
 #include "editor/ppainterarea.h"
 
@@ -22,7 +23,8 @@ class SurfacePonoramScreen : public QQuickView
     Q_OBJECT
 
 public:
-    explicit SurfacePonoramScreen(QWindow *parent = nullptr);
+    // `core` serves the page as "core" (its palette and texts).
+    explicit SurfacePonoramScreen(QWindow *parent = nullptr, pryx::capture::CaptureCommands *core = nullptr);
     ~SurfacePonoramScreen() override;
 
     static const char *const kPageUrl;
@@ -72,6 +74,8 @@ protected:
 
 private:
     void scrollWindow(const QRect &s);
+    QImage stillShot(const QRect &rect, const QImage &previous);
+    static bool stitch(QImage *acc, const QImage &shot);
     QImage grab(const QRect &pageRect);
     // Waits until the overlay's next frame is on screen.
     void showFrame();
@@ -99,4 +103,5 @@ private:
     int maxRounds_ = 400;
     int maxHeight_ = 32000;
     PonoramInput *input_ = nullptr;
+    QPointer<pryx::capture::CaptureCommands> core_;
 };

@@ -10,8 +10,8 @@
 #include "editor/abstractgraphitem.h"
 #include "editor/blackoutarea.h"
 #include "editor/ppainterarea.h"
+#include "editor/items/textitem.h"
 #include "editor/tools/toolcatalog.h"
-#include "network/analyticsevent.h"
 #include "platform/desktopgrab.h"
 #include "platform/globalshortcut.h"
 #include "platform/privatedir.h"
@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -134,16 +133,16 @@ void SurfaceWidget::init()
     pryx::platform::setStayOnTopFlags(this);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setSource(QUrl(QString::fromLatin1(kPageUrl)));
-    qCDebug(pryx::lcCapture) << "=== init_win32: page status" << status();
+    qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "page status" << status();
     for (const QQmlError &err : errors())
-        qCDebug(pryx::lcCapture) << "=== init_win32: QML ERROR:" << err.toString();
+        qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "QML error:" << err.toString();
     if (QQuickItem *root = rootObject()) {
         selector_ = root->findChild<SurfaceSelector *>(QStringLiteral("SurfaceSelector"));
-        paintArea_ = root->findChild<QQuickItem *>(QStringLiteral("PPainterArea"));
+        paintArea_ = root->findChild<PPainterArea *>(QStringLiteral("PPainterArea"));
     }
     // The area renders over the same frozen picture the page shows.
     if (paintArea_ && !background_.isNull())
-        paintArea_->setProperty("background", background_.toImage());
+        paintArea_->setBackground(background_.toImage());
     mousePressed_ = false;
     selectionDrag_ = false;
 }
@@ -157,15 +156,15 @@ QPixmap SurfaceWidget::createBackground(int index)
     } else if (index < screens.size()) {
         rect = screens.at(index)->geometry();
     }
-    qCDebug(pryx::lcCapture) << "=== createBackground: index" << index << "rect" << rect;
+    qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "index" << index << "rect" << rect;
     if (!QGuiApplication::primaryScreen()) {
-        qCDebug(pryx::lcCapture) << "=== createBackground: NO PRIMARY SCREEN! ===";
+        qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "no primary screen";
         return QPixmap();
     }
     QImage img = pryx::platform::grabDesktop(rect);
     QPixmap pm = QPixmap::fromImage(std::move(img));
     pm.setDevicePixelRatio(qApp->devicePixelRatio());
-    qCDebug(pryx::lcCapture) << "=== createBackground: grabbed" << pm.size();
+    qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "grabbed" << pm.size();
     return pm;
 }
 
@@ -175,7 +174,7 @@ void SurfaceWidget::setBackground(const QPixmap &pxm)
     ++backgroundSerial_;
     emit backgroundChanged(pxm);
     if (paintArea_)
-        paintArea_->setProperty("background", pxm.toImage());
+        paintArea_->setBackground(pxm.toImage());
 }
 
 void SurfaceWidget::setVisibleCloseWindow(bool value)
@@ -246,14 +245,16 @@ bool SurfaceWidget::selectionUsable(const char *action) const
     const QRect r = selectRect();
     if (selector_ && selector_->hasSelection() && r.width() > 0 && r.height() > 0)
         return true;
-    qCDebug(pryx::lcCapture) << "=== surface: no area selected, ignoring" << action;
+    qCDebug(pryx::lcCapture) << "no area selected, ignoring" << action;
     return false;
 }
 
-QPixmap SurfaceWidget::grabResult()
+QPixmap SurfaceWidget::grabResult() { return QPixmap::fromImage(renderResult()); }
+
+QImage SurfaceWidget::renderResult()
 {
     if (paintArea_) {
-        QMetaObject::invokeMethod(paintArea_, "clearSelection");
+        paintArea_->clearSelection();
         paintArea_->update();
     }
     if (ponoramResult_) {
@@ -264,18 +265,22 @@ QPixmap SurfaceWidget::grabResult()
         // can be drawn on it, and its render would be scaled.
         if (!area || area->background().isNull()
             || QSize(int(area->width()), int(area->height())) != ponoramPixmap_.size())
-            return ponoramPixmap_;
+            return ponoramPixmap_.toImage();
         area->clearSelection();
-        return QPixmap::fromImage(area->renderImage(
-            QRect(0, 0, ponoramPixmap_.width(), ponoramPixmap_.height()), 50000, true));
+        return area->renderImage(QRect(0, 0, ponoramPixmap_.width(), ponoramPixmap_.height()), 50000, true);
     }
     const QRect r = selectRect();
     if (r.width() <= 0 || r.height() <= 0)
-        return QPixmap();
-    if (auto *area = qobject_cast<PPainterArea *>(paintArea_.data()))
-        return QPixmap::fromImage(area->renderImage(r, 50000, true));
+        return QImage();
+    if (paintArea_)
+        return paintArea_->renderImage(r, 50000, true);
     // No annotation area: the frozen desktop under the selection.
-    return background_.copy(r);
+    return background_.copy(r).toImage();
+}
+
+pryx::capture::Capture SurfaceWidget::capture()
+{
+    return {renderResult(), selectRect().translated(desktop_.topLeft())};
 }
 
 void SurfaceWidget::showOnWindow(int index, QRect rect, QPixmap pxm)
@@ -298,7 +303,7 @@ void SurfaceWidget::showOnWindow(int index, QRect rect, QPixmap pxm)
 pryx::capture::CaptureCommands *SurfaceWidget::commands(const char *action) const
 {
     if (!core_)
-        qCDebug(pryx::lcCapture) << "=== surface: no Core for" << action;
+        qCDebug(pryx::lcCapture) << "no commands for" << action;
     return core_.data();
 }
 
@@ -310,50 +315,38 @@ pryx::capture::CaptureCommands *SurfaceWidget::commandsFor(const char *action) c
 void SurfaceWidget::saveScreen()
 {
     BusyScope busy(this);
-    if (auto *c = commandsFor("save"))
-        c->screenSaveToDisk(QPixmap());
+    auto *c = commandsFor("save");
+    if (!c)
+        return;
+    const pryx::capture::Capture result = capture();
+    // The save dialog is the user's while it is open.
+    hide();
+    // Saved or cancelled, Core closes the surface; else the capture comes back.
+    if (!c->saveCapture(result) && !closing_ && !deletePending_)
+        show();
 }
 
-void SurfaceWidget::screenPostVK()
+void SurfaceWidget::upload(int type, const char *action)
 {
     BusyScope busy(this);
-    if (auto *c = commandsFor("VK"))
-        c->screenPostVK(QPixmap());
+    if (auto *c = commandsFor(action))
+        c->uploadCapture(capture(), type);
 }
 
-void SurfaceWidget::screenPostOdnoklassniki()
-{
-    BusyScope busy(this);
-    if (auto *c = commandsFor("Odnoklassniki"))
-        c->screenPostOdnoklassniki(QPixmap());
-}
-
-void SurfaceWidget::screenPostFacebook()
-{
-    BusyScope busy(this);
-    if (auto *c = commandsFor("Facebook"))
-        c->screenPostFacebook(QPixmap());
-}
-
-void SurfaceWidget::screenPostTwitter()
-{
-    BusyScope busy(this);
-    if (auto *c = commandsFor("Twitter"))
-        c->screenPostTwitter(QPixmap());
-}
-
-void SurfaceWidget::screenPostMail()
-{
-    BusyScope busy(this);
-    if (auto *c = commandsFor("mail"))
-        c->screenPostMail(QPixmap());
-}
+// The shares follow the upload: 1 Facebook, 2 Odnoklassniki, 3 VK, 4 Twitter, 5 e-mail.
+void SurfaceWidget::screenPostVK() { upload(3, "VK"); }
+void SurfaceWidget::screenPostOdnoklassniki() { upload(2, "Odnoklassniki"); }
+void SurfaceWidget::screenPostFacebook() { upload(1, "Facebook"); }
+void SurfaceWidget::screenPostTwitter() { upload(4, "Twitter"); }
+void SurfaceWidget::screenPostMail() { upload(5, "mail"); }
 
 void SurfaceWidget::uploadScreen()
 {
     BusyScope busy(this);
-    if (selectionUsable("upload"))
-        emit uploadedScreen();
+    if (!selectionUsable("upload"))
+        return;
+    emit uploadedScreen();
+    upload(0, "upload");
 }
 
 void SurfaceWidget::checkProperties()
@@ -361,8 +354,9 @@ void SurfaceWidget::checkProperties()
     BusyScope busy(this);
     if (!quick_)
         return;
+    // A quick capture goes at once, whatever is selected.
     if (auto *c = commands("upload"))
-        c->screenUpload(0, false, QPixmap());
+        c->uploadCapture(capture(), 0);
 }
 
 // Hides the toolbar, lets the page repaint and waits 200 ms so that the
@@ -382,17 +376,20 @@ bool SurfaceWidget::waitWithToolbarHidden()
     return !closing_ && !deletePending_;
 }
 
-void SurfaceWidget::screenSaveToClipboard()
+void SurfaceWidget::screenSaveToClipboard() { copyToClipboard(true); }
+
+void SurfaceWidget::copyToClipboard(bool uncheck)
 {
     BusyScope busy(this);
     if (!selectionUsable("copy"))
         return;
-    if (paintArea_)
-        QMetaObject::invokeMethod(paintArea_, "clearSelection");
+    if (uncheck && paintArea_)
+        paintArea_->clearSelection();
     if (!waitWithToolbarHidden())
         return;
+    // Core copies the live screen inside the selection and closes the surface.
     if (auto *c = commands("copy"))
-        c->screenSaveToClipboard();
+        c->copyCapture(capture());
 }
 
 void SurfaceWidget::setEnableMask(bool enable)
@@ -455,7 +452,7 @@ QRect SurfaceWidget::cursorScreen()
     return QRect(primaryX(), primaryY(), primaryWidth(), primaryHeight());
 }
 
-void SurfaceWidget::setPaintArea(QQuickItem *area) { paintArea_ = area; }
+void SurfaceWidget::setPaintArea(PPainterArea *area) { paintArea_ = area; }
 
 QString SurfaceWidget::requestBackground()
 {
@@ -529,8 +526,8 @@ void SurfaceWidget::ponoramComplete(QPixmap pxm)
 {
     ponoramResult_ = true;
     if (QQuickItem *root = rootObject())
-        if (QQuickItem *area = root->findChild<QQuickItem *>(QStringLiteral("ponoramPaintArea")))
-            area->setProperty("background", pxm.toImage());
+        if (auto *area = root->findChild<PPainterArea *>(QStringLiteral("ponoramPaintArea")))
+            area->setBackground(pxm.toImage());
     ponoramPixmap_ = pxm;
     setEnableMask(false);
     setPonoramWork(false);
@@ -583,20 +580,12 @@ bool SurfaceWidget::event(QEvent *e)
 
 QString SurfaceWidget::currentTool() const
 {
-    return paintArea_ ? paintArea_->property("currentModule").toString() : QString();
+    return paintArea_ ? paintArea_->currentModuleName() : QString();
 }
 
-QObject *SurfaceWidget::currentItem() const
+AbstractGraphItem *SurfaceWidget::currentItem() const
 {
-    return paintArea_ ? paintArea_->property("currentItem").value<QObject *>() : nullptr;
-}
-
-static QString itemName(QObject *item)
-{
-    QString name;
-    if (item)
-        QMetaObject::invokeMethod(item, "name", Qt::DirectConnection, Q_RETURN_ARG(QString, name));
-    return name;
+    return paintArea_ ? paintArea_->currentItem() : nullptr;
 }
 
 void SurfaceWidget::copyMagnifierColor()
@@ -618,92 +607,99 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *e)
     BusyScope busy(this);
     QQuickView::keyPressEvent(e);
     emit isCommandModifiedChanged();
-    const int key = e->key();
-    const bool enter = key == Qt::Key_Enter || key == Qt::Key_Return;
-
     if (visibleCloseWindow_) {
-        if (enter)
-            close();
-        else if (key == Qt::Key_Escape && Setting::instance()->flag(QStringLiteral("showCloseSurfaceWindow")))
-            setVisibleCloseWindow(false);
+        confirmationKey(e->key());
         return;
     }
+    runKeyAction(pryx::capture::captureKeyAction(pryx::capture::CaptureView::Surface, e->key(), e->modifiers()));
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && selector_ && !selector_->hasSelection())
+        selector_->setMoveMode(true);
+}
 
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+// While the close confirmation shows only Enter and Escape act.
+void SurfaceWidget::confirmationKey(int key)
+{
+    if (key == Qt::Key_Enter || key == Qt::Key_Return)
+        close();
+    else if (key == Qt::Key_Escape && Setting::instance()->flag(QStringLiteral("showCloseSurfaceWindow")))
+        setVisibleCloseWindow(false);
+}
 
-    if (ctrl && key == Qt::Key_C && isEmptySelection()) {
+void SurfaceWidget::runKeyAction(pryx::capture::CaptureAction action)
+{
+    using pryx::capture::CaptureAction;
+    switch (action) {
+    case CaptureAction::Upload:
+        upload(0, "upload");
+        break;
+    case CaptureAction::Copy:
+        copyKey();
+        break;
+    case CaptureAction::Save:
+        saveScreen();
+        break;
+    case CaptureAction::PostVK:
+        screenPostVK();
+        break;
+    case CaptureAction::PostOdnoklassniki:
+        screenPostOdnoklassniki();
+        break;
+    case CaptureAction::PostFacebook:
+        screenPostFacebook();
+        break;
+    case CaptureAction::PostTwitter:
+        screenPostTwitter();
+        break;
+    case CaptureAction::PostMail:
+        screenPostMail();
+        break;
+    case CaptureAction::Redo:
+    case CaptureAction::Undo:
+        pryx::capture::historyKey(paintArea_, action);
+        break;
+    case CaptureAction::Close:
+        close();
+        break;
+    case CaptureAction::Escape:
+        escapeKey();
+        break;
+    case CaptureAction::None:
+        break;
+    }
+}
+
+// Ctrl+C: with no selection the colour under the magnifier; with a text
+// item's selected text that text; else the capture.
+void SurfaceWidget::copyKey()
+{
+    if (isEmptySelection()) {
         copyMagnifierColor();
         close();
-    } else if (ctrl && enter) {
-        if (auto *c = commandsFor("upload"))
-            c->screenUpload(0, false, QPixmap());
-    } else if (ctrl && key == Qt::Key_C) {
-        QObject *item = currentItem();
-        if (item) {
-            QString text;
-            if (item->metaObject()->indexOfMethod("selectedText()") >= 0)
-                QMetaObject::invokeMethod(item, "selectedText", Qt::DirectConnection,
-                                          Q_RETURN_ARG(QString, text));
-            if (itemName(item) == QLatin1String("Text") && !text.isEmpty())
-                QGuiApplication::clipboard()->setText(text);
-            else
-                screenSaveToClipboard();
-        } else if (selectionUsable("copy")) {
-            if (waitWithToolbarHidden()) {
-                if (auto *c = commands("copy"))
-                    c->screenSaveToClipboard();
-            }
-        }
-    } else if (ctrl && key == Qt::Key_S) {
-        saveScreen();
-    } else if (ctrlShift && key == Qt::Key_V) {
-        screenPostVK();
-    } else if (ctrlShift && key == Qt::Key_O) {
-        screenPostOdnoklassniki();
-    } else if (ctrlShift && key == Qt::Key_F) {
-        screenPostFacebook();
-    } else if (ctrlShift && key == Qt::Key_T) {
-        screenPostTwitter();
-    } else if (ctrlShift && key == Qt::Key_E) {
-        screenPostMail();
-    } else if (ctrlShift && key == Qt::Key_Z) {
-        new AnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                           QStringLiteral("redo"));
-        if (paintArea_)
-            QMetaObject::invokeMethod(paintArea_, "checkRedo");
-    } else if (ctrl && key == Qt::Key_Z) {
-        new AnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                           QStringLiteral("undo"));
-        if (paintArea_)
-            QMetaObject::invokeMethod(paintArea_, "checkUndo");
-    } else if ((mods & Qt::AltModifier) && key == Qt::Key_F4) {
-        close();
-    } else if (key == Qt::Key_Escape) {
-        if (!Setting::instance()->flag(QStringLiteral("showCloseSurfaceWindow"))) {
-            close();
-        } else {
-            QObject *checked = nullptr;
-            if (auto *area = qobject_cast<PPainterArea *>(paintArea_.data()))
-                checked = area->checkedItem();
-            else if (paintArea_)
-                for (QQuickItem *child : paintArea_->childItems())
-                    if (child->property("checked").toBool()) {
-                        checked = child;
-                        break;
-                    }
-            if (checked)
-                QMetaObject::invokeMethod(paintArea_, "clearSelection");
-            else if (!isEmptySelection())
-                setVisibleCloseWindow(true);
-            else
-                close();
-        }
+        return;
     }
+    AbstractGraphItem *item = currentItem();
+    if (!item) {
+        copyToClipboard(false);
+        return;
+    }
+    auto *text = qobject_cast<TextItem *>(item);
+    const QString selected = text ? text->selectedText() : QString();
+    if (item->name() == QLatin1String("Text") && !selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+    else
+        screenSaveToClipboard();
+}
 
-    if (key == Qt::Key_Space && !e->isAutoRepeat() && selector_ && !selector_->hasSelection())
-        selector_->setMoveMode(true);
+void SurfaceWidget::escapeKey()
+{
+    if (!Setting::instance()->flag(QStringLiteral("showCloseSurfaceWindow")))
+        close();
+    else if (paintArea_ && paintArea_->checkedItem())
+        paintArea_->clearSelection();
+    else if (!isEmptySelection())
+        setVisibleCloseWindow(true);
+    else
+        close();
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent *e)
@@ -714,9 +710,9 @@ void SurfaceWidget::keyReleaseEvent(QKeyEvent *e)
         if (selector_ && !selector_->hasSelection())
             selector_->setMoveMode(false);
         // Auto-repeat releases must not flip the tool back and forth.
-        QObject *item = currentItem();
-        if (item && itemName(item) != QLatin1String("Text") && paintArea_)
-            QMetaObject::invokeMethod(paintArea_, "selectLastModule");
+        AbstractGraphItem *item = currentItem();
+        if (item && item->name() != QLatin1String("Text"))
+            paintArea_->selectLastModule();
     }
     emit isCommandModifiedChanged();
 }
@@ -755,10 +751,8 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent *e)
     mousePressed_ = false;
     selectionDrag_ = false;
     QQuickView::mouseReleaseEvent(e);
-    if (e->button() == Qt::RightButton && !isEmptySelection()) {
-        if (auto *c = commandsFor("upload"))
-            c->screenUpload(0, false, QPixmap());
-    }
+    if (e->button() == Qt::RightButton && !isEmptySelection())
+        upload(0, "upload");
 }
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *e)

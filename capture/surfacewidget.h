@@ -1,8 +1,8 @@
 #pragma once
 // The capture surface: a frameless stay-on-top view over every screen that
 // shows the frozen desktop and hosts the selector, the magnifier and the
-// annotation area. It never saves or uploads itself; every command goes to
-// Core, which pulls selectRect() and grabResult() back out of it.
+// annotation area. It never saves or uploads itself: every command goes to
+// Core with the rendered capture and its place on the desktop.
 
 #include <QPixmap>
 #include <QPointer>
@@ -11,7 +11,9 @@
 #include <QSize>
 
 #include "capture/capturecommands.h"
+#include "capture/capturekeys.h"
 #include "capture/surfaceselector.h"
+#include "editor/ppainterarea.h"
 
 class QQuickItem;
 class Ponoram;
@@ -59,7 +61,7 @@ public:
     QPixmap grabResult();
     void showOnWindow(int index, QRect rect, QPixmap pxm);
     SurfaceSelector *selector() const { return selector_; }
-    QQuickItem *paintArea() const { return paintArea_; }
+    PPainterArea *paintArea() const { return paintArea_; }
     // Where the desktop lies that the page covers (page 0,0 is its top-left).
     QRect desktopRect() const { return desktop_; }
 
@@ -81,7 +83,7 @@ public:
                                          int cursorY);
     // The monitor under the mouse cursor, in page coordinates.
     Q_INVOKABLE QRect cursorScreen();
-    Q_INVOKABLE void setPaintArea(QQuickItem *area);
+    Q_INVOKABLE void setPaintArea(PPainterArea *area);
     Q_INVOKABLE QString requestBackground();
     Q_INVOKABLE QPointF mapToScene(QQuickItem *item);
     Q_INVOKABLE QPointF mapToScenePoint(QQuickItem *item, int x, int y);
@@ -133,12 +135,24 @@ private:
     bool selectionUsable(const char *action) const;
     bool isEmptySelection() const;
     QString currentTool() const;
-    QObject *currentItem() const;
+    AbstractGraphItem *currentItem() const;
+    // The rendered result and the selection in desktop coordinates.
+    pryx::capture::Capture capture();
+    QImage renderResult();
+    // Hands the capture to Core for upload; `type` is the after-upload action.
+    void upload(int type, const char *action);
+    // The copy of the selection from the live screen; `uncheck` first
+    // unchecks the drawn items.
+    void copyToClipboard(bool uncheck);
     bool waitWithToolbarHidden();
     void copyMagnifierColor();
     void setPonoramWork(bool value);
+    void runKeyAction(pryx::capture::CaptureAction action);
+    void confirmationKey(int key);
+    void copyKey();
+    void escapeKey();
 
-    QPointer<QQuickItem> paintArea_;
+    QPointer<PPainterArea> paintArea_;
     QPointer<SurfaceSelector> selector_;
     QPoint pressPos_;
     bool mousePressed_ = false;

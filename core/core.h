@@ -39,7 +39,8 @@ class Core : public pryx::capture::CaptureCommands
 {
     Q_OBJECT
     Q_PROPERTY(Autorization *account READ account NOTIFY accountChange)
-    Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
+    // emptyString and its change signal languageChanged come with the
+    // capture commands.
     Q_PROPERTY(QString lastLink READ lastLink NOTIFY lastLinkChanged)
 
 public:
@@ -48,7 +49,6 @@ public:
 
     Autorization *account() const { return account_; }
     QObject *accountObject() const { return account_; }
-    QString emptyString() const { return QString(); }
     QString lastLink() const { return lastLink_; }
 
     // Service addresses.
@@ -79,9 +79,13 @@ public:
     // tool window that a start shows.
     void captureAtStart(void (Core::*command)());
 
+    // What the capture views hand over (core/corecapture.cpp).
+    bool uploadCapture(const pryx::capture::Capture &capture, int type) override;
+    bool saveCapture(const pryx::capture::Capture &capture) override;
+    bool copyCapture(const pryx::capture::Capture &capture) override;
+
 signals:
     void accountChange(Autorization *account);
-    void languageChanged();
     void lastLinkChanged(QString link);
     void deletedSurfaceScreen();
     void printModifiers(bool printMod);
@@ -93,14 +97,14 @@ public slots:
     void ponoramUpload();
     void ponoramUpload(QPixmap pxm);
     void ponoramEdit(QPixmap pxm);
-    void screenUpload(int type = 0, bool quick = false, QPixmap pxm = QPixmap()) override;
-    void screenSaveToDisk(QPixmap pxm = QPixmap()) override;
-    void screenSaveToClipboard() override;
-    void screenPostVK(QPixmap pxm = QPixmap()) override;
-    void screenPostFacebook(QPixmap pxm = QPixmap()) override;
-    void screenPostTwitter(QPixmap pxm = QPixmap()) override;
-    void screenPostOdnoklassniki(QPixmap pxm = QPixmap()) override;
-    void screenPostMail(QPixmap pxm = QPixmap()) override;
+    void screenUpload(int type = 0, bool quick = false, QPixmap pxm = QPixmap());
+    void screenSaveToDisk(QPixmap pxm = QPixmap());
+    void screenSaveToClipboard();
+    void screenPostVK(QPixmap pxm = QPixmap());
+    void screenPostFacebook(QPixmap pxm = QPixmap());
+    void screenPostTwitter(QPixmap pxm = QPixmap());
+    void screenPostOdnoklassniki(QPixmap pxm = QPixmap());
+    void screenPostMail(QPixmap pxm = QPixmap());
     void uploadData(QStringList files);
     void uploadDataZip(QStringList files);
     void fragmentScreen();
@@ -155,7 +159,7 @@ public slots:
 public:
     Q_INVOKABLE void screen(bool fullscreen, bool quick);
     Q_INVOKABLE void ponoramScreen();
-    Q_INVOKABLE QColor getColorFromX(int x);
+    Q_INVOKABLE QColor getColorFromX(int x) override;
     Q_INVOKABLE void selectSaveScreenFolder();
     Q_INVOKABLE QString clipboardText();
 
@@ -177,7 +181,7 @@ public:
     Q_INVOKABLE QString licenseText();
 
     Q_INVOKABLE QString getPlatform();
-    Q_INVOKABLE bool is_mac();
+    Q_INVOKABLE bool is_mac() override;
     Q_INVOKABLE QString appVersion();
     Q_INVOKABLE QString getWindowsManager();
     Q_INVOKABLE void addAnalyticsEvent(int category, int action, bool is_sendEvent = false,
@@ -205,6 +209,17 @@ private:
     // A single click on the tray icon, once no double click followed.
     void trayClicked();
     // Capture road (core/corecapture.cpp).
+    // Writes the capture to a temporary file and uploads it; false when
+    // nothing was written. `fromView`: a capture view handed it over, and
+    // the capture surface closes once the file is written.
+    bool uploadImage(QImage image, const QRect &selection, int type, bool quick, bool fromView);
+    // A copy of the written capture `file` in the save folder, when the
+    // settings ask for one.
+    void keepSavedCopy(const QString &file, const QString &extension);
+    void closeSurface();
+    // Saves the capture with the finished recording as an image-with-audio
+    // file `chosen`; the error text, empty when saved.
+    QString saveWithRecording(const QString &chosen);
     enum class UploadCall { File, Files, Zip };
     void callUploadFrontEnd(UploadCall call, const QStringList &files, const QString &title = QString(),
                             int type = 0);

@@ -185,6 +185,15 @@ QRect virtualDesktop()
     return QGuiApplication::primaryScreen() ? pryx::platform::virtualDesktop() : QRect();
 }
 
+// Writes a capture to the file the user chose; the error text, empty when written.
+QString writeChosen(const QString &chosen, const QImage &image, const ImageFormat &format)
+{
+    QString error;
+    if (writeImage(chosen, image, format, &error) != Written::Ok)
+        return Core::tr("The file %1 could not be written: %2").arg(chosen, error);
+    return QString();
+}
+
 // The window-scrolling panorama processes events inside its loop; a capture
 // started from there (a hotkey, the tray) would run nested in it.
 bool refusedDuringPanorama(const SurfacePonoramScreen *panorama, const char *command)
@@ -212,19 +221,16 @@ bool refusedWhileCapturing(const SurfaceWidget *surface, const SurfacePonoramScr
 
 bool coreLoginStored(Core *core)
 {
-    if (QObject *account = core->accountObject()) {
-        bool auth = false;
-        if (QMetaObject::invokeMethod(account, "isAuth", Qt::DirectConnection, Q_RETURN_ARG(bool, auth)))
-            return auth;
-    }
+    if (Autorization *account = core->account())
+        return account->isAuth();
     // Until the login object exists a stored token counts as a login.
     return !setting("token").toString().isEmpty();
 }
 
 void Core::showLoginWindow()
 {
-    if (QObject *account = accountObject())
-        QMetaObject::invokeMethod(account, "resetAutorization");
+    if (account_)
+        account_->resetAutorization();
     pryx::ensureWindow(autorizationWidget_);
     autorizationWidget_->show();
 }
@@ -252,10 +258,10 @@ void Core::callUploadFrontEnd(UploadCall call, const QStringList &files, const Q
 SurfaceWidget *Core::surfaceWidget()
 {
     if (!surface_) {
+        // The surface's accept hands its capture to uploadCapture itself.
         surface_ = new SurfaceWidget(nullptr, this);
-        connect(surface_, SIGNAL(uploadedScreen()), this, SLOT(screenUpload()));
-        connect(surface_, SIGNAL(uploadPonoram(QPixmap)), this, SLOT(ponoramUpload(QPixmap)));
-        connect(surface_, SIGNAL(closed()), this, SLOT(deleteSurfaceScreen()));
+        connect(surface_, &SurfaceWidget::uploadPonoram, this, QOverload<QPixmap>::of(&Core::ponoramUpload));
+        connect(surface_, &SurfaceWidget::closed, this, &Core::deleteSurfaceScreen);
     }
     return surface_;
 }
@@ -336,26 +342,33 @@ void Core::screen(bool fullscreen, bool quick)
 void Core::screenUpload(int type, bool quick, QPixmap pxm)
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << type << quick;
-    // Only an existing surface is asked: none is made to read a selection.
-    const QRect selection = surface_ ? surface_->selectRect() : QRect();
-    QString name = pryx::tmpPath() + msStamp();
-
-    QImage image;
-    bool fromSurface = false;
-    if (!pxm.isNull()) {
-        image = pxm.toImage();
-    } else if (quick) {
-        const QRect desk = virtualDesktop();
-        if (!desk.isEmpty())
-            image = pryx::platform::grabDesktop(desk);
-    } else if (surface_) {
-        image = surface_->grabResult().toImage();
-        fromSurface = true;
+    if (!pxm.isNull() || !quick) {
+        uploadImage(pxm.toImage(), QRect(), type, quick, false);
+        return;
     }
+    const QRect desk = virtualDesktop();
+    uploadImage(desk.isEmpty() ? QImage() : pryx::platform::grabDesktop(desk), desk, type, quick, false);
+}
+
+bool Core::uploadCapture(const pryx::capture::Capture &capture, int type)
+{
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << type << capture.selection;
+    return uploadImage(capture.image, capture.selection, type, false, true);
+}
+
+void Core::closeSurface()
+{
+    if (surface_)
+        surface_->close();
+}
+
+bool Core::uploadImage(QImage image, const QRect &selection, int type, bool quick, bool fromView)
+{
+    QString name = pryx::tmpPath() + msStamp();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         qCDebug(pryx::lcCore) << Q_FUNC_INFO << "empty capture, nothing uploaded";
         showErrorWidget(tr("The capture is empty and was not uploaded"));
-        return;
+        return false;
     }
 
     const ImageFormat f = imageFormat();
@@ -365,43 +378,25 @@ void Core::screenUpload(int type, bool quick, QPixmap pxm)
     const Written written = writeImage(name, image, f, &error);
     if (written == Written::NotEncoded) {
         showErrorWidget(tr("The capture could not be encoded and was not uploaded"));
-        return;
+        return false;
     }
     audioImageSource_ = name;
     if (written == Written::NotWritten) {
         // The surface stays open with the capture.
         showErrorWidget(tr("The capture could not be written to %1: %2").arg(name, error));
-        return;
+        return false;
     }
-    if (fromSurface && surface_)
-        surface_->close();
+    if (fromView)
+        closeSurface();
 
     Setting::instance()->setValue(QStringLiteral("count_screen"), setting("count_screen").toInt() + 1);
     Setting::instance()->setValue(QStringLiteral("date_last_screen"), QDateTime::currentDateTime());
-
-    if (Setting::instance()->flag(QStringLiteral("useSaveScreen"))) {
-        const QString folder = saveFolder();
-        if (folder.isEmpty()) {
-            qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no save folder, no copy kept";
-        } else {
-            const QString copy = freeName(
-                folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")),
-                f.extension);
-            qCDebug(pryx::lcCore) << "copy file to " << copy;
-            if (!QFile::copy(name, copy))
-                qCDebug(pryx::lcCore) << Q_FUNC_INFO << "copy failed:" << copy;
-        }
-    }
+    keepSavedCopy(name, f.extension);
     image = QImage();
 
     QString title;
     if (Setting::instance()->flag(QStringLiteral("showActiveWindow"))) {
-        QRect rect = quick ? virtualDesktop() : selection;
-        if (!quick && surface_)
-            rect.translate(surface_->desktopRect().topLeft());
-        else if (!quick)
-            rect.translate(virtualDesktop().topLeft());
-        windowTitle_ = activeWindowTitle(rect);
+        windowTitle_ = activeWindowTitle(selection);
         title = windowTitle_;
     }
 
@@ -415,6 +410,23 @@ void Core::screenUpload(int type, bool quick, QPixmap pxm)
     emit deletedSurfaceScreen();
     if (quick)
         releaseCaptureMemory();
+    return true;
+}
+
+void Core::keepSavedCopy(const QString &file, const QString &extension)
+{
+    if (!Setting::instance()->flag(QStringLiteral("useSaveScreen")))
+        return;
+    const QString folder = saveFolder();
+    if (folder.isEmpty()) {
+        qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no save folder, no copy kept";
+        return;
+    }
+    const QString copy = freeName(
+        folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")), extension);
+    qCDebug(pryx::lcCore) << "copy file to " << copy;
+    if (!QFile::copy(file, copy))
+        qCDebug(pryx::lcCore) << Q_FUNC_INFO << "copy failed:" << copy;
 }
 
 void Core::screenPostFacebook(QPixmap pxm) { screenUpload(1, false, pxm); }
@@ -426,31 +438,27 @@ void Core::screenPostMail(QPixmap pxm) { screenUpload(5, false, pxm); }
 void Core::screenSaveToDisk(QPixmap pxm)
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
-    QRect selection = surface_ ? surface_->selectRect() : QRect();
-    if (surface_)
-        selection.translate(surface_->desktopRect().topLeft());
-    windowTitle_ = Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? activeWindowTitle(selection) : msStamp();
+    if (pxm.isNull() && !surface_) {
+        qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no capture to save";
+        return;
+    }
+    saveCapture({pxm.toImage(), QRect()});
+}
 
+bool Core::saveCapture(const pryx::capture::Capture &capture)
+{
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << capture.selection;
+    windowTitle_ = Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? activeWindowTitle(capture.selection)
+                                                                                   : msStamp();
     QString folder = setting("lastSavePath").toString();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QString proposed = QDir::toNativeSeparators(folder) + QDir::separator() + windowTitle_;
 
-    if (pxm.isNull()) {
-        if (!surface_) {
-            qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no capture to save";
-            return;
-        }
-        capturePixmap_ = surface_->grabResult();
-        surface_->hide();
-    } else {
-        capturePixmap_ = pxm;
-    }
+    capturePixmap_ = QPixmap::fromImage(capture.image);
     if (capturePixmap_.isNull()) {
         showErrorWidget(tr("The capture is empty and was not saved"));
-        if (surface_)
-            surface_->show();
-        return;
+        return false;
     }
 
     const bool audio = isHaveAudioFile();
@@ -460,43 +468,39 @@ void Core::screenSaveToDisk(QPixmap pxm)
     QString chosen = pryx::platform::saveFileName(tr("Save file"), proposed, "*" + ext);
     if (chosen.isEmpty()) {
         capturePixmap_ = QPixmap();
-        if (surface_)
-            surface_->close();
+        closeSurface();
         emit deletedSurfaceScreen();
-        return;
+        return true;
     }
     if (!chosen.contains(ext))
         chosen += ext;
 
-    QString error;
-    if (audio) {
-        const QString image = pryx::tmpPath() + msStamp();
-        if (!capturePixmap_.save(image, "JPG", 100)) {
-            error = tr("The capture could not be written to %1").arg(image);
-        } else {
-            audioImageSource_ = image;
-            const QString pia = stopRecordAudio();
-            // The user confirmed the overwrite in the dialog.
-            if (QFileInfo::exists(chosen) && !QFile::remove(chosen))
-                error = tr("The file %1 could not be replaced").arg(chosen);
-            else if (!QFile::copy(pia, chosen))
-                error = tr("The file %1 could not be written").arg(chosen);
-        }
-    } else {
-        if (writeImage(chosen, capturePixmap_.toImage(), f, &error) != Written::Ok)
-            error = tr("The file %1 could not be written: %2").arg(chosen, error);
-    }
+    const QString error = audio ? saveWithRecording(chosen) : writeChosen(chosen, capturePixmap_.toImage(), f);
     if (!error.isEmpty()) {
-        // Nothing is lost: the surface comes back with the capture.
+        // Nothing is lost: the capture comes back.
         showErrorWidget(error);
-        if (surface_)
-            surface_->show();
-        return;
+        return false;
     }
     Setting::instance()->setValue(QStringLiteral("lastSavePath"), QFileInfo(chosen).absolutePath());
     // Written: the picture is not kept for the rest of the run.
     capturePixmap_ = QPixmap();
     emit deletedSurfaceScreen();
+    return true;
+}
+
+QString Core::saveWithRecording(const QString &chosen)
+{
+    const QString image = pryx::tmpPath() + msStamp();
+    if (!capturePixmap_.save(image, "JPG", 100))
+        return tr("The capture could not be written to %1").arg(image);
+    audioImageSource_ = image;
+    const QString pia = stopRecordAudio();
+    // The user confirmed the overwrite in the dialog.
+    if (QFileInfo::exists(chosen) && !QFile::remove(chosen))
+        return tr("The file %1 could not be replaced").arg(chosen);
+    if (!QFile::copy(pia, chosen))
+        return tr("The file %1 could not be written").arg(chosen);
+    return QString();
 }
 
 void Core::saveDialogFileChange(QString fileName)
@@ -511,14 +515,17 @@ void Core::saveDialogFileChange(QString fileName)
 
 void Core::screenSaveToClipboard()
 {
-    qCDebug(pryx::lcCore) << Q_FUNC_INFO;
-    if (clipboard_ && surface_) {
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no capture given, nothing copied";
+}
+
+bool Core::copyCapture(const pryx::capture::Capture &capture)
+{
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << capture.selection;
+    if (clipboard_) {
         clipboard_->clear();
-        const QRect sel = surface_->selectRect();
-        const QRect desk = surface_->desktopRect();
+        const QRect sel = capture.selection;
         // One pixel inside the selection frame.
-        const QRect area(desk.left() + sel.left() + 1, desk.top() + sel.top() + 1,
-                         sel.right() - sel.left(), sel.bottom() - sel.top());
+        const QRect area(sel.left() + 1, sel.top() + 1, sel.right() - sel.left(), sel.bottom() - sel.top());
         const QImage shot = area.isEmpty() ? QImage() : pryx::platform::grabDesktop(area);
         if (!shot.isNull())
             clipboard_->setImage(shot);
@@ -526,9 +533,8 @@ void Core::screenSaveToClipboard()
             qCDebug(pryx::lcCore) << Q_FUNC_INFO << "nothing copied";
     }
     if (Setting::instance()->flag(QStringLiteral("useSaveScreen"))) {
-        const QPixmap result = surface_ ? surface_->grabResult() : QPixmap();
-        if (result.isNull())
-            return;   // the surface stays open
+        if (capture.image.isNull())
+            return false;   // the surface stays open
         const QString folder = saveFolder();
         const ImageFormat f = imageFormat();
         QString error;
@@ -538,12 +544,12 @@ void Core::screenSaveToClipboard()
             const QString name = freeName(
                 folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")),
                 f.extension);
-            if (writeImage(name, result.toImage(), f, &error) != Written::Ok)
+            if (writeImage(name, capture.image, f, &error) != Written::Ok)
                 qCDebug(pryx::lcCore) << Q_FUNC_INFO << "copy not written:" << name << error;
         }
     }
-    if (surface_)
-        surface_->close();
+    closeSurface();
+    return true;
 }
 
 void Core::selectSaveScreenFolder()

@@ -67,8 +67,9 @@ QString panoramaFile(const QImage &image, QString *error)
 SurfacePonoramScreen *Core::surfacePonoramScreen()
 {
     if (!panoramaScreen_) {
-        panoramaScreen_ = new SurfacePonoramScreen();
-        connect(panoramaScreen_, SIGNAL(uploadedScreen()), this, SLOT(ponoramUpload()));
+        panoramaScreen_ = new SurfacePonoramScreen(nullptr, this);
+        connect(panoramaScreen_, &SurfacePonoramScreen::uploadedScreen, this,
+                QOverload<>::of(&Core::ponoramUpload));
     }
     return panoramaScreen_;
 }
@@ -129,7 +130,7 @@ void Core::ponoramEdit(QPixmap pxm)
     editPonoramWidget_ = new EditPonoramWidget(pxm, nullptr, this);
     editPonoramWidget_->showCentered();
     editPonoramWidget_->setBackground(pxm);
-    connect(editPonoramWidget_, SIGNAL(closed()), this, SLOT(deleteEditPonoram()));
+    connect(editPonoramWidget_, &EditPonoramWidget::closed, this, &Core::deleteEditPonoram);
 }
 
 void Core::deleteEditPonoram()

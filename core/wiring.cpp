@@ -72,6 +72,8 @@ void wireNetwork(Core *core)
     });
 }
 
+// The capture views get Core's commands where Core makes them (the capture
+// surface, the panorama screen and the panorama editor): nothing to install.
 void wireCapture(Core *core)
 {
     Q_UNUSED(core)

@@ -48,7 +48,7 @@ void BlackoutArea::setSelectRect(QRectF rect)
 void BlackoutArea::createNewBlackoutItem(BlackoutItem *item)
 {
     if (item)
-        connect(item, SIGNAL(lineWidthChanged(int)), this, SLOT(setLineWidth(int)), Qt::UniqueConnection);
+        connect(item, &AbstractGraphItem::lineWidthChanged, this, &BlackoutArea::setLineWidth, Qt::UniqueConnection);
     refresh();
 }
 

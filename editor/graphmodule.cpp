@@ -21,8 +21,8 @@ void GraphModule::initItem(AbstractGraphItem *item, PPainterArea *area)
     item->setSubstrate(area->currentSubstrate());
     item->setColorX(area->currentColorX());
     pryx::editor::Environment::current()->sendEvent(QStringLiteral("tool"), QStringLiteral("use"), item->name());
-    connect(item, SIGNAL(checkChanged(bool)), this, SLOT(itemChecked(bool)));
-    connect(item, SIGNAL(updated()), area, SLOT(updateBlurItem()));
+    connect(item, &AbstractGraphItem::checkChanged, this, &GraphModule::itemChecked);
+    connect(item, &AbstractGraphItem::updated, area, &PPainterArea::updateBlurItem);
 }
 
 void GraphModule::addItem(AbstractGraphItem *item)

@@ -18,6 +18,8 @@
 #include "editor/commands/linewidthchange.h"
 #include "editor/environment.h"
 #include "editor/graphmodule.h"
+#include "editor/items/blackoutitem.h"
+#include "editor/tools/blackoutmodule.h"
 #include "editor/tools/toolregistry.h"
 
 using pryx::editor::Environment;
@@ -34,22 +36,22 @@ PPainterArea::PPainterArea(QQuickItem *parent) : QQuickItem(parent)
     createModules();
     setObjectName(QStringLiteral("PPainterArea"));
 
-    connect(this, SIGNAL(currentColorChanged(QColor)), this, SLOT(setCurrentItemColor(QColor)));
-    connect(this, SIGNAL(currentLineWidthChanged(int)), this, SLOT(setCurrentItemWidth(int)));
-    connect(this, SIGNAL(currentSubstrateChanged(bool)), this, SLOT(setCurrentItemSubstrate(bool)));
-    connect(this, SIGNAL(currentColorXChanged(int)), this, SLOT(setCurrentItemColorX(int)));
-    connect(this, SIGNAL(currentModuleChanged(QString)), this, SLOT(checkBackgroundArea(QString)));
+    connect(this, &PPainterArea::currentColorChanged, this, &PPainterArea::setCurrentItemColor);
+    connect(this, &PPainterArea::currentLineWidthChanged, this, &PPainterArea::setCurrentItemWidth);
+    connect(this, &PPainterArea::currentSubstrateChanged, this, &PPainterArea::setCurrentItemSubstrate);
+    connect(this, &PPainterArea::currentColorXChanged, this, &PPainterArea::setCurrentItemColorX);
+    connect(this, &PPainterArea::currentModuleChanged, this, &PPainterArea::checkBackgroundArea);
 
     Environment *env = Environment::current();
     setCurrentColorX(env->value(QStringLiteral("colorColorLine")).toInt());
     setCurrentLineWidth(env->value(QStringLiteral("widthColorLine")).toInt());
 
     undoStack_ = new QUndoStack(this);
-    connect(undoStack_, SIGNAL(canUndoChanged(bool)), this, SIGNAL(canUndoChange(bool)));
-    connect(undoStack_, SIGNAL(canRedoChanged(bool)), this, SIGNAL(canRedoChange(bool)));
+    connect(undoStack_, &QUndoStack::canUndoChanged, this, &PPainterArea::canUndoChange);
+    connect(undoStack_, &QUndoStack::canRedoChanged, this, &PPainterArea::canRedoChange);
 
     setCurrentSubstrate(env->value(QStringLiteral("substrate")).toBool());
-    connect(this, SIGNAL(updateBlackoutArea()), blackoutArea_, SLOT(refresh()));
+    connect(this, &PPainterArea::updateBlackoutArea, blackoutArea_, &BlackoutArea::refresh);
     setAcceptedMouseButtons(Qt::AllButtons);
 }
 
@@ -62,13 +64,12 @@ void PPainterArea::createModules()
         modules_.append(module);
     }
     for (GraphModule *module : qAsConst(modules_)) {
-        connect(module, SIGNAL(currentItemChange(AbstractGraphItem *)), this,
-                SLOT(setCurrentItem(AbstractGraphItem *)));
-        connect(module, SIGNAL(updateBlackoutArea()), this, SIGNAL(updateBlackoutArea()));
-        if (pryx::editor::toolHas(module->name(), pryx::editor::ToolDrawsBlackout, false)
-            && module->metaObject()->indexOfSignal("createNewBlackoutItem(BlackoutItem*)") >= 0)
-            connect(module, SIGNAL(createNewBlackoutItem(BlackoutItem *)), blackoutArea_,
-                    SLOT(createNewBlackoutItem(BlackoutItem *)));
+        connect(module, &GraphModule::currentItemChange, this, &PPainterArea::setCurrentItem);
+        connect(module, &GraphModule::updateBlackoutArea, this, &PPainterArea::updateBlackoutArea);
+        auto *blackout = qobject_cast<BlackoutModule *>(module);
+        if (blackout && pryx::editor::toolHas(module->name(), pryx::editor::ToolDrawsBlackout, false))
+            connect(blackout, &BlackoutModule::createNewBlackoutItem, blackoutArea_,
+                    &BlackoutArea::createNewBlackoutItem);
     }
 }
 
@@ -250,7 +251,8 @@ void PPainterArea::adoptCurrentItem(AbstractGraphItem *item)
         disconnect(currentVisibleConnection_);
     currentItem_ = item;
     if (item)
-        currentVisibleConnection_ = connect(item, SIGNAL(visibleChanged()), this, SLOT(currentItemVisibilityChanged()));
+        currentVisibleConnection_ =
+            connect(item, &QQuickItem::visibleChanged, this, &PPainterArea::currentItemVisibilityChanged);
 }
 
 void PPainterArea::currentItemVisibilityChanged()

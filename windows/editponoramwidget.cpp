@@ -3,13 +3,12 @@
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "core/base/setting.h"
+#include "editor/items/textitem.h"
 #include "editor/ppainterarea.h"
-#include "network/analyticsevent.h"
 #include "windows/windowslog.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -39,7 +38,7 @@ EditPonoramWidget::EditPonoramWidget(QPixmap pxm, QWindow *parent,
     setColor(Qt::transparent);
     setSource(QUrl(QString::fromLatin1(kPageUrl)));
     for (const QQmlError &err : errors())
-        qCDebug(pryx::lcWindows) << "=== EditPonoramWidget: QML ERROR:" << err.toString();
+        qCDebug(pryx::lcWindows) << Q_FUNC_INFO << "QML error:" << err.toString();
     setObjectName(QStringLiteral("EditPonoramWindow"));
     if (QQuickItem *root = rootObject()) {
         paintArea_ = root->findChild<PPainterArea *>(QStringLiteral("paintArea"));
@@ -72,7 +71,7 @@ EditPonoramWidget::~EditPonoramWidget()
 pryx::capture::CaptureCommands *EditPonoramWidget::core() const
 {
     if (!core_)
-        qCDebug(pryx::lcWindows) << "=== EditPonoramWidget: no Core for the result";
+        qCDebug(pryx::lcWindows) << Q_FUNC_INFO << "no commands for the result";
     return core_.data();
 }
 
@@ -128,11 +127,13 @@ QImage EditPonoramWidget::renderResult()
         QRect(0, 0, int(paintArea_->width()), int(paintArea_->height())), 10000, false);
 }
 
-void EditPonoramWidget::post(void (pryx::capture::CaptureCommands::*command)(QPixmap))
+void EditPonoramWidget::upload(int type)
 {
     if (auto *c = core())
-        (c->*command)(QPixmap::fromImage(renderResult()));
-    finish();
+        c->uploadCapture({renderResult(), QRect()}, type);
+    // The mail share keeps the window open.
+    if (type != 5)
+        finish();
 }
 
 void EditPonoramWidget::close() { finish(); }
@@ -146,14 +147,14 @@ void EditPonoramWidget::finish()
     emit closed();
 }
 
-void EditPonoramWidget::uploadScreen()
+void EditPonoramWidget::uploadScreen() { upload(0); }
+
+void EditPonoramWidget::saveScreen()
 {
     if (auto *c = core())
-        c->screenUpload(0, false, QPixmap::fromImage(renderResult()));
+        c->saveCapture({renderResult(), QRect()});
     finish();
 }
-
-void EditPonoramWidget::saveScreen() { post(&pryx::capture::CaptureCommands::screenSaveToDisk); }
 
 void EditPonoramWidget::screenSaveToClipboard()
 {
@@ -162,17 +163,12 @@ void EditPonoramWidget::screenSaveToClipboard()
     finish();
 }
 
-void EditPonoramWidget::screenPostVK() { post(&pryx::capture::CaptureCommands::screenPostVK); }
-void EditPonoramWidget::screenPostOdnoklassniki() { post(&pryx::capture::CaptureCommands::screenPostOdnoklassniki); }
-void EditPonoramWidget::screenPostFacebook() { post(&pryx::capture::CaptureCommands::screenPostFacebook); }
-void EditPonoramWidget::screenPostTwitter() { post(&pryx::capture::CaptureCommands::screenPostTwitter); }
-
-// The mail share keeps the window open.
-void EditPonoramWidget::screenPostMail()
-{
-    if (auto *c = core())
-        c->screenPostMail(QPixmap::fromImage(renderResult()));
-}
+// The shares follow the upload: 1 Facebook, 2 Odnoklassniki, 3 VK, 4 Twitter, 5 e-mail.
+void EditPonoramWidget::screenPostVK() { upload(3); }
+void EditPonoramWidget::screenPostOdnoklassniki() { upload(2); }
+void EditPonoramWidget::screenPostFacebook() { upload(1); }
+void EditPonoramWidget::screenPostTwitter() { upload(4); }
+void EditPonoramWidget::screenPostMail() { upload(5); }
 
 void EditPonoramWidget::move(int x, int y)
 {
@@ -197,70 +193,81 @@ QString EditPonoramWidget::requestBackground()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-namespace {
-QString itemName(QObject *item)
-{
-    QString name;
-    if (item && item->metaObject()->indexOfMethod("name()") >= 0)
-        QMetaObject::invokeMethod(item, "name", Qt::DirectConnection, Q_RETURN_ARG(QString, name));
-    return name;
-}
-} // namespace
-
 void EditPonoramWidget::keyPressEvent(QKeyEvent *e)
 {
     QQuickView::keyPressEvent(e);
-    const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
-    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
-    AbstractGraphItem *current = paintArea_ ? paintArea_->currentItem() : nullptr;
+    runKeyAction(pryx::capture::captureKeyAction(pryx::capture::CaptureView::PanoramaEditor, e->key(),
+                                                 e->modifiers()),
+                 e->isAutoRepeat());
+}
 
-    if (ctrl && (key == Qt::Key_Enter || key == Qt::Key_Return)) {
+void EditPonoramWidget::runKeyAction(pryx::capture::CaptureAction action, bool autoRepeat)
+{
+    using pryx::capture::CaptureAction;
+    switch (action) {
+    case CaptureAction::Upload:
         uploadScreen();
-    } else if (ctrl && !(mods & Qt::AltModifier) && key == Qt::Key_C) {
-        QString text;
-        if (current && itemName(current) == QLatin1String("Text")
-            && current->metaObject()->indexOfMethod("selectedText()") >= 0)
-            QMetaObject::invokeMethod(current, "selectedText", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QString, text));
-        // A selected text is copied and the editing goes on.
-        if (!text.isEmpty())
-            QGuiApplication::clipboard()->setText(text);
-        else
-            screenSaveToClipboard();
-    } else if (ctrl && !(mods & Qt::AltModifier) && key == Qt::Key_S) {
+        break;
+    case CaptureAction::Copy:
+        copyKey();
+        break;
+    case CaptureAction::Save:
         saveScreen();
-    } else if (ctrlAlt && key == Qt::Key_V) {
+        break;
+    case CaptureAction::PostVK:
         screenPostVK();
-    } else if (ctrlAlt && key == Qt::Key_O) {
+        break;
+    case CaptureAction::PostOdnoklassniki:
         screenPostOdnoklassniki();
-    } else if (ctrlAlt && key == Qt::Key_F) {
+        break;
+    case CaptureAction::PostFacebook:
         screenPostFacebook();
-    } else if (ctrlAlt && key == Qt::Key_T) {
+        break;
+    case CaptureAction::PostTwitter:
         screenPostTwitter();
-    } else if (ctrlAlt && key == Qt::Key_E) {
+        break;
+    case CaptureAction::PostMail:
         screenPostMail();
-    } else if (ctrlShift && key == Qt::Key_Z) {
-        new AnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                           QStringLiteral("redo"));
-        if (paintArea_)
-            paintArea_->checkRedo();
-    } else if (ctrl && key == Qt::Key_Z) {
-        new AnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                           QStringLiteral("undo"));
-        if (paintArea_)
-            paintArea_->checkUndo();
-    } else if (key == Qt::Key_Escape && !e->isAutoRepeat()) {
-        if (current && paintArea_) {
-            paintArea_->clearSelection();
-            escapeUnchecked_ = true;
-        } else {
-            escapeUnchecked_ = false;
-            finish();
-        }
-    } else if ((mods & Qt::AltModifier) && key == Qt::Key_F4) {
+        break;
+    case CaptureAction::Redo:
+    case CaptureAction::Undo:
+        pryx::capture::historyKey(paintArea_, action);
+        break;
+    case CaptureAction::Escape:
+        // Held down, Escape acts once.
+        if (!autoRepeat)
+            escapeKey();
+        break;
+    case CaptureAction::Close:
+        finish();
+        break;
+    case CaptureAction::None:
+        break;
+    }
+}
+
+// A selected text of the current text item is copied and the editing goes
+// on; else the panorama goes to the clipboard.
+void EditPonoramWidget::copyKey()
+{
+    AbstractGraphItem *current = paintArea_ ? paintArea_->currentItem() : nullptr;
+    auto *text = qobject_cast<TextItem *>(current);
+    const QString selected = text && text->name() == QLatin1String("Text") ? text->selectedText() : QString();
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+    else
+        screenSaveToClipboard();
+}
+
+// With a current item Escape only unchecks the items; its release then does
+// not close.
+void EditPonoramWidget::escapeKey()
+{
+    if (paintArea_ && paintArea_->currentItem()) {
+        paintArea_->clearSelection();
+        escapeUnchecked_ = true;
+    } else {
+        escapeUnchecked_ = false;
         finish();
     }
 }
@@ -277,7 +284,7 @@ void EditPonoramWidget::keyReleaseEvent(QKeyEvent *e)
             finish();
     } else if (e->key() == Qt::Key_Space && paintArea_) {
         AbstractGraphItem *current = paintArea_->currentItem();
-        if (itemName(current) != QLatin1String("Text"))
+        if (!current || current->name() != QLatin1String("Text"))
             paintArea_->selectLastModule();
     }
 }

@@ -7,6 +7,7 @@
 #include <QQuickView>
 
 #include "capture/capturecommands.h"
+#include "capture/capturekeys.h"
 #include "capture/surfaceselector.h"
 #include "editor/ppainterarea.h"
 
@@ -68,8 +69,11 @@ protected:
 
 private:
     pryx::capture::CaptureCommands *core() const;
-    // Hands the rendered panorama to one of Core's commands and closes.
-    void post(void (pryx::capture::CaptureCommands::*command)(QPixmap));
+    // Uploads the rendered panorama; `type` is the after-upload action.
+    void upload(int type);
+    void runKeyAction(pryx::capture::CaptureAction action, bool autoRepeat);
+    void copyKey();
+    void escapeKey();
     // Keeps the window inside the primary screen's available area.
     void placeInside(QPoint topLeft);
     void finish();

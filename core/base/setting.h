@@ -56,7 +56,8 @@ public:
     Q_INVOKABLE bool isUseMailClient();
     Q_INVOKABLE void changeSaveGamePath();
     // A stored flag: empty, "0" and "false" are false, anything else true.
-    bool flag(const QString &name);
+    // The pages read flags through it too.
+    Q_INVOKABLE bool flag(const QString &name);
 
     // One database read / one queued database write.
     QVariant getValueDB(QString name);

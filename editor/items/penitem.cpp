@@ -26,7 +26,7 @@ PenItem::PenItem(QQuickItem *parent) : PenItem(QStringLiteral("Pen"), parent) {}
 
 PenItem::PenItem(const QString &name, QQuickItem *parent) : AbstractGraphItem(name, parent)
 {
-    connect(this, SIGNAL(lineWidthChanged(int)), this, SLOT(checkNewGeometry()));
+    connect(this, &AbstractGraphItem::lineWidthChanged, this, &PenItem::checkNewGeometry);
     repaintTimer_.setInterval(15);
     connect(&repaintTimer_, &QTimer::timeout, this, &PenItem::repaintSmoothed);
 }

@@ -45,14 +45,14 @@ TextItem::TextItem(QQuickItem *parent) : AbstractGraphItem(QStringLiteral("Text"
 
     caretTimer_.setInterval(200);
     caretTimer_.start();
-    connect(&caretTimer_, SIGNAL(timeout()), this, SLOT(updateFlashing()));
-    connect(this, SIGNAL(focusChanged(bool)), this, SLOT(checkFlashing(bool)));
-    connect(this, SIGNAL(checkChanged(bool)), this, SLOT(checkFlashing(bool)));
-    connect(&arrowTimer_, SIGNAL(timeout()), this, SLOT(updateArrowItem()));
-    connect(this, SIGNAL(visibleChanged()), this, SLOT(checkVisible()));
-    connect(this, SIGNAL(lineWidthChanged(int)), this, SLOT(changeLineWidth(int)));
-    connect(this, SIGNAL(colorChanged(QColor)), this, SLOT(changeColor(QColor)));
-    connect(this, SIGNAL(checkChanged(bool)), this, SLOT(changeCheck(bool)));
+    connect(&caretTimer_, &QTimer::timeout, this, &TextItem::updateFlashing);
+    connect(this, &QQuickItem::focusChanged, this, &TextItem::checkFlashing);
+    connect(this, &AbstractGraphItem::checkChanged, this, &TextItem::checkFlashing);
+    connect(&arrowTimer_, &QTimer::timeout, this, &TextItem::updateArrowItem);
+    connect(this, &QQuickItem::visibleChanged, this, &TextItem::checkVisible);
+    connect(this, &AbstractGraphItem::lineWidthChanged, this, &TextItem::changeLineWidth);
+    connect(this, &AbstractGraphItem::colorChanged, this, &TextItem::changeColor);
+    connect(this, &AbstractGraphItem::checkChanged, this, &TextItem::changeCheck);
 }
 
 TextItem::~TextItem() = default;
@@ -216,7 +216,8 @@ void TextItem::keyPressEvent(QKeyEvent *event)
         AbstractGraphItem::keyPressEvent(event);
         return;
     }
-    const KeyResult result = editKey(event);
+    const bool ctrl = LineItem::heldModifiers(event).testFlag(Qt::ControlModifier);
+    const KeyResult result = (this->*keyHandler(event->key(), ctrl))(event);
     if (result == KeyResult::Ignored) {
         event->ignore();
         return;
@@ -225,163 +226,219 @@ void TextItem::keyPressEvent(QKeyEvent *event)
     calcGeometry(result == KeyResult::Typed);
 }
 
-TextItem::KeyResult TextItem::editKey(QKeyEvent *event)
+TextItem::KeyHandler TextItem::keyHandler(int key, bool ctrl)
+{
+    // Whether a row wants Ctrl held, not held, or does not mind.
+    enum class Ctrl { Any, Held, Free };
+    struct Row
+    {
+        int key;
+        Ctrl ctrl;
+        KeyHandler handler;
+    };
+    static const Row rows[] = {
+        {Qt::Key_Shift, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Control, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Meta, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Alt, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_AltGr, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_CapsLock, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Escape, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Enter, Ctrl::Any, &TextItem::newLine},
+        {Qt::Key_Return, Ctrl::Any, &TextItem::newLine},
+        {Qt::Key_A, Ctrl::Held, &TextItem::selectAll},
+        {Qt::Key_C, Ctrl::Held, &TextItem::copySelection},
+        {Qt::Key_V, Ctrl::Held, &TextItem::paste},
+        {Qt::Key_Left, Ctrl::Held, &TextItem::wordLeft},
+        {Qt::Key_Right, Ctrl::Held, &TextItem::wordRight},
+        {Qt::Key_Left, Ctrl::Free, &TextItem::arrowKey},
+        {Qt::Key_Right, Ctrl::Free, &TextItem::arrowKey},
+        {Qt::Key_Up, Ctrl::Free, &TextItem::arrowKey},
+        {Qt::Key_Down, Ctrl::Free, &TextItem::arrowKey},
+        {Qt::Key_Home, Ctrl::Free, &TextItem::jumpKey},
+        {Qt::Key_End, Ctrl::Free, &TextItem::jumpKey},
+        {Qt::Key_PageUp, Ctrl::Free, &TextItem::jumpKey},
+        {Qt::Key_PageDown, Ctrl::Free, &TextItem::jumpKey},
+        {Qt::Key_Backspace, Ctrl::Free, &TextItem::backspace},
+        {Qt::Key_Delete, Ctrl::Free, &TextItem::deleteForward},
+    };
+    for (const Row &row : rows) {
+        if (row.key == key && (row.ctrl == Ctrl::Any || (row.ctrl == Ctrl::Held) == ctrl))
+            return row.handler;
+    }
+    // Any other key types its text; with Ctrl it does nothing.
+    return ctrl ? &TextItem::ignoreKey : &TextItem::typeText;
+}
+
+TextItem::KeyResult TextItem::ignoreKey(QKeyEvent *) { return KeyResult::Ignored; }
+
+// Enter grows the box downwards.
+TextItem::KeyResult TextItem::newLine(QKeyEvent *)
+{
+    clearTextSelection();
+    const double lastY = itemRect_.y();
+    qCDebug(pryx::lcEditor) << "lastY" << lastY << "lastY *2" << lastY * 2;
+    insertText(QStringLiteral("\n"));
+    calcGeometry(false);
+    setTextRect(QRectF(itemRect_.x(), lastY, itemRect_.width(), itemRect_.height()));
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::selectAll(QKeyEvent *)
+{
+    const int lastLine = lines_.size() - 1;
+    selectionAnchor_ = QPoint(0, 0);
+    selectionEnd_ = QPoint(lines_.at(lastLine).size(), lastLine);
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::copySelection(QKeyEvent *)
+{
+    const QString selected = selectedText();
+    // Nothing selected leaves the clipboard as it was.
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::paste(QKeyEvent *)
+{
+    QString pasted = QGuiApplication::clipboard()->text();
+    pasted.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (pasted.isEmpty())
+        return KeyResult::Changed;
+    // The pasted text shifts the text after the caret: a kept selection
+    // would point at other characters.
+    clearTextSelection();
+    insertText(pasted);
+    return KeyResult::Changed;
+}
+
+// To the start of the word before the caret; spaces alone part words.
+TextItem::KeyResult TextItem::wordLeft(QKeyEvent *)
+{
+    clearTextSelection();
+    if (caretColumn_ == 0) {
+        if (caretLine_ > 0) {
+            --caretLine_;
+            caretColumn_ = lines_.at(caretLine_).size();
+        }
+    } else {
+        const int from = caretColumn_ - 2;
+        const int space = from >= 0 ? lines_.at(caretLine_).lastIndexOf(QLatin1Char(' '), from) : -1;
+        caretColumn_ = space + 1;
+    }
+    return KeyResult::Changed;
+}
+
+// Past the next space after the caret, or to the end of the line.
+TextItem::KeyResult TextItem::wordRight(QKeyEvent *)
+{
+    clearTextSelection();
+    const int length = lines_.at(caretLine_).size();
+    if (caretColumn_ >= length) {
+        if (caretLine_ < lines_.size() - 1) {
+            ++caretLine_;
+            caretColumn_ = 0;
+        }
+    } else {
+        const int space = lines_.at(caretLine_).indexOf(QLatin1Char(' '), caretColumn_);
+        caretColumn_ = space < 0 ? length : space + 1;
+    }
+    return KeyResult::Changed;
+}
+
+// The four arrows; with Shift they extend the selection.
+TextItem::KeyResult TextItem::arrowKey(QKeyEvent *event)
 {
     const int key = event->key();
-    const Qt::KeyboardModifiers mods = LineItem::heldModifiers(event);
-    const bool ctrl = mods.testFlag(Qt::ControlModifier);
-    const bool shift = mods.testFlag(Qt::ShiftModifier);
     const int lastLine = lines_.size() - 1;
-    const auto lineLength = [this](int line) { return lines_.at(line).size(); };
-
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_Escape:
-        return KeyResult::Ignored;
-    default:
-        break;
-    }
-
-    if (key == Qt::Key_Enter || key == Qt::Key_Return) {
-        clearTextSelection();
-        const double lastY = itemRect_.y();
-        qCDebug(pryx::lcEditor) << "lastY" << lastY << "lastY *2" << lastY * 2;
-        insertText(QStringLiteral("\n"));
-        calcGeometry(false);
-        // Enter grows the box downwards.
-        setTextRect(QRectF(itemRect_.x(), lastY, itemRect_.width(), itemRect_.height()));
-        return KeyResult::Changed;
-    }
-
-    if (ctrl) {
-        if (key == Qt::Key_A) {
-            selectionAnchor_ = QPoint(0, 0);
-            selectionEnd_ = QPoint(lineLength(lastLine), lastLine);
-        } else if (key == Qt::Key_C) {
-            const QString selected = selectedText();
-            // Nothing selected leaves the clipboard as it was.
-            if (!selected.isEmpty())
-                QGuiApplication::clipboard()->setText(selected);
-        } else if (key == Qt::Key_V) {
-            QString pasted = QGuiApplication::clipboard()->text();
-            pasted.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            if (pasted.isEmpty())
-                return KeyResult::Changed;
-            // The pasted text shifts the text after the caret: a kept
-            // selection would point at other characters.
-            clearTextSelection();
-            insertText(pasted);
-        } else if (key == Qt::Key_Left) {
-            clearTextSelection();
-            if (caretColumn_ == 0) {
-                if (caretLine_ > 0) {
-                    --caretLine_;
-                    caretColumn_ = lineLength(caretLine_);
-                }
-            } else {
-                const int from = caretColumn_ - 2;
-                const int space = from >= 0 ? lines_.at(caretLine_).lastIndexOf(QLatin1Char(' '), from) : -1;
-                caretColumn_ = space + 1;
-            }
-        } else if (key == Qt::Key_Right) {
-            clearTextSelection();
-            if (caretColumn_ >= lineLength(caretLine_)) {
-                if (caretLine_ < lastLine) {
-                    ++caretLine_;
-                    caretColumn_ = 0;
-                }
-            } else {
-                const int space = lines_.at(caretLine_).indexOf(QLatin1Char(' '), caretColumn_);
-                caretColumn_ = space < 0 ? lineLength(caretLine_) : space + 1;
-            }
-        } else {
-            return KeyResult::Ignored;
-        }
-        return KeyResult::Changed;
-    }
-
     const QPoint before(caretColumn_, caretLine_);
-    switch (key) {
-    case Qt::Key_Left:
+    if (key == Qt::Key_Left) {
         if (caretColumn_ > 0) {
             --caretColumn_;
         } else if (caretLine_ > 0) {
             --caretLine_;
-            caretColumn_ = lineLength(caretLine_);
+            caretColumn_ = lines_.at(caretLine_).size();
         }
-        break;
-    case Qt::Key_Right:
-        if (caretColumn_ < lineLength(caretLine_)) {
+    } else if (key == Qt::Key_Right) {
+        if (caretColumn_ < lines_.at(caretLine_).size()) {
             ++caretColumn_;
         } else if (caretLine_ < lastLine) {
             ++caretLine_;
             caretColumn_ = 0;
         }
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    } else {
         caretLine_ = qBound(0, caretLine_ + (key == Qt::Key_Up ? -1 : 1), lastLine);
-        caretColumn_ = qMin(caretColumn_, lineLength(caretLine_));
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        // With Shift these select nothing and move nothing.
-        if (shift)
-            return KeyResult::Changed;
-        if (key == Qt::Key_Home) {
-            caretColumn_ = 0;
-        } else if (key == Qt::Key_End) {
-            caretColumn_ = lineLength(caretLine_);
-        } else if (key == Qt::Key_PageUp) {
-            caretLine_ = 0;
-            caretColumn_ = 0;
-        } else {
-            caretLine_ = lastLine;
-            caretColumn_ = lineLength(lastLine);
-        }
-        clearTextSelection();
-        return KeyResult::Changed;
-    case Qt::Key_Backspace:
-        if (hasSelection()) {
-            removeSelection();
-        } else if (caretIndex() > 0) {
-            const int index = caretIndex();
-            text_.remove(index - 1, 1);
-            lines_ = text_.split(QLatin1Char('\n'));
-            setCaretIndex(index - 1);
-        }
-        return KeyResult::Changed;
-    case Qt::Key_Delete:
-        if (hasSelection()) {
-            removeSelection();
-        } else if (caretIndex() < text_.size()) {
-            text_.remove(caretIndex(), 1);
-            lines_ = text_.split(QLatin1Char('\n'));
-        }
-        return KeyResult::Changed;
-    default: {
-        const QString typed = event->text();
-        // Function keys and the like insert nothing and keep the caret.
-        if (!insertable(typed))
-            return KeyResult::Ignored;
-        clearTextSelection();
-        insertText(typed);
-        return KeyResult::Typed;
+        caretColumn_ = qMin(caretColumn_, lines_.at(caretLine_).size());
     }
-    }
-    // The four arrows.
-    if (shift)
+    if (LineItem::heldModifiers(event).testFlag(Qt::ShiftModifier))
         extendSelection(before);
     else
         clearTextSelection();
     return KeyResult::Changed;
+}
+
+// Home, End, Page Up and Page Down; with Shift they select nothing and move
+// nothing.
+TextItem::KeyResult TextItem::jumpKey(QKeyEvent *event)
+{
+    if (LineItem::heldModifiers(event).testFlag(Qt::ShiftModifier))
+        return KeyResult::Changed;
+    const int lastLine = lines_.size() - 1;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        caretColumn_ = 0;
+        break;
+    case Qt::Key_End:
+        caretColumn_ = lines_.at(caretLine_).size();
+        break;
+    case Qt::Key_PageUp:
+        caretLine_ = 0;
+        caretColumn_ = 0;
+        break;
+    default:
+        caretLine_ = lastLine;
+        caretColumn_ = lines_.at(lastLine).size();
+        break;
+    }
+    clearTextSelection();
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::backspace(QKeyEvent *)
+{
+    if (hasSelection()) {
+        removeSelection();
+    } else if (caretIndex() > 0) {
+        const int index = caretIndex();
+        text_.remove(index - 1, 1);
+        lines_ = text_.split(QLatin1Char('\n'));
+        setCaretIndex(index - 1);
+    }
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::deleteForward(QKeyEvent *)
+{
+    if (hasSelection()) {
+        removeSelection();
+    } else if (caretIndex() < text_.size()) {
+        text_.remove(caretIndex(), 1);
+        lines_ = text_.split(QLatin1Char('\n'));
+    }
+    return KeyResult::Changed;
+}
+
+TextItem::KeyResult TextItem::typeText(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    // Function keys and the like insert nothing and keep the caret.
+    if (!insertable(typed))
+        return KeyResult::Ignored;
+    clearTextSelection();
+    insertText(typed);
+    return KeyResult::Typed;
 }
 
 void TextItem::updateFlashing()
@@ -444,10 +501,10 @@ void TextItem::arrowPositionChange() { reanchorArrow(); }
 void TextItem::setArrow(ArrowItem *arrow)
 {
     if (arrow_)
-        disconnect(arrow_, SIGNAL(positionChange()), this, SLOT(arrowPositionChange()));
+        disconnect(arrow_.data(), &ArrowItem::positionChange, this, &TextItem::arrowPositionChange);
     arrow_ = arrow;
     if (arrow)
-        connect(arrow, SIGNAL(positionChange()), this, SLOT(arrowPositionChange()));
+        connect(arrow, &ArrowItem::positionChange, this, &TextItem::arrowPositionChange);
 }
 
 void TextItem::reanchorArrow()

@@ -75,8 +75,24 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // What a key did to the box: nothing (the key goes on), typed a
+    // character (which may wrap), or changed the text or the caret.
     enum class KeyResult { Ignored, Typed, Changed };
-    KeyResult editKey(QKeyEvent *event);
+    using KeyHandler = KeyResult (TextItem::*)(QKeyEvent *event);
+    // The key-to-action table of the box while it is edited.
+    static KeyHandler keyHandler(int key, bool ctrl);
+    KeyResult ignoreKey(QKeyEvent *event);
+    KeyResult newLine(QKeyEvent *event);
+    KeyResult selectAll(QKeyEvent *event);
+    KeyResult copySelection(QKeyEvent *event);
+    KeyResult paste(QKeyEvent *event);
+    KeyResult wordLeft(QKeyEvent *event);
+    KeyResult wordRight(QKeyEvent *event);
+    KeyResult arrowKey(QKeyEvent *event);
+    KeyResult jumpKey(QKeyEvent *event);
+    KeyResult backspace(QKeyEvent *event);
+    KeyResult deleteForward(QKeyEvent *event);
+    KeyResult typeText(QKeyEvent *event);
 
     int fontHeight() const;
     int advance(const QString &s) const;

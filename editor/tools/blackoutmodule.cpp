@@ -18,7 +18,7 @@ void BlackoutModule::beginPaintItem(PPainterArea *area, QPoint p)
     item->setLineWidth(pryx::editor::Environment::current()->value(QStringLiteral("widthBlackoutLine")).toInt());
     pressPoint_ = p;
     item->setZ(100);
-    connect(item, SIGNAL(updateBlackoutArea()), this, SIGNAL(updateBlackoutArea()));
+    connect(item, &BlackoutItem::updateBlackoutArea, this, &GraphModule::updateBlackoutArea);
 }
 
 void BlackoutModule::paintItem(PPainterArea *, QPoint p)

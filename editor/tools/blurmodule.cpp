@@ -14,7 +14,7 @@ void BlurModule::beginPaintItem(PPainterArea *area, QPoint p)
     qCDebug(pryx::lcEditor) << Q_FUNC_INFO << p;
     auto *item = new BlurItem(area);
     item->radiusChange(15);
-    connect(item, SIGNAL(lineWidthChanged(int)), item, SLOT(radiusChange(int)));
+    connect(item, &AbstractGraphItem::lineWidthChanged, item, &BlurItem::radiusChange);
     currentItem_ = item;
     initItem(item, area);
     item->setLineWidth(pryx::editor::Environment::current()->value(QStringLiteral("widthBlureLine")).toInt());

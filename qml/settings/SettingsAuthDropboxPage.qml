@@ -1,7 +1,6 @@
 import QtQuick 2.12
 import "../../Component" as Pc
 import "values.js" as St
-import "../../Component/useful.js" as Fn
 
 // Storage page of the Dropbox target: authorisation, or the account with
 // its space and logout.
@@ -9,8 +8,7 @@ Item {
     id: root
     property var account: null
     // The Dropbox account object of the service account; null while absent.
-    readonly property var dropbox: account && typeof account.dropBoxAuth === "function"
-                                   ? account.dropBoxAuth() : null
+    readonly property var dropbox: account ? account.dropBoxAuth() : null
     readonly property bool authorized: dropbox ? dropbox.isAuth === true : false
     readonly property real total: dropbox ? Number(dropbox.total) || 0 : 0
     readonly property real usage: dropbox ? Number(dropbox.usage) || 0 : 0
@@ -22,7 +20,7 @@ Item {
     property var base: ({})
     readonly property var fallbackControl: ({
         key: "is_dropbox_error_upload_pryx",
-        read: function() { return Fn.flag(settings.getValue("is_dropbox_error_upload_pryx")) },
+        read: function() { return settings.flag("is_dropbox_error_upload_pryx") },
         get: function() { return errorBox.check },
         set: function(v) { errorBox.check = v }
     })

@@ -1,7 +1,6 @@
 import QtQuick 2.12
 import "../../Component" as Pc
 import "values.js" as St
-import "../../Component/useful.js" as Fn
 
 // Storage page of the FTP and SFTP targets. The fields show the values of
 // the protocol the SFTP box selects; edits of the other one are kept until
@@ -17,10 +16,10 @@ Item {
     property var sftpBase: ({})
     property var boxBase: ({})
     readonly property var boxes: [
-        { key: "is_sftp", read: function() { return Fn.flag(settings.getValue("is_sftp")) },
+        { key: "is_sftp", read: function() { return settings.flag("is_sftp") },
           get: function() { return sftpBox.check }, set: function(v) { root.setSftp(v) } },
         { key: "is_ftp_error_upload_pryx",
-          read: function() { return Fn.flag(settings.getValue("is_ftp_error_upload_pryx")) },
+          read: function() { return settings.flag("is_ftp_error_upload_pryx") },
           get: function() { return errorBox.check }, set: function(v) { errorBox.check = v } }
     ]
     readonly property var fields: [host, port, user, password, path, baseUrl]
@@ -92,9 +91,6 @@ Item {
     }
 
     function checkConnection() {
-        var fn = sftpBox.check ? core.checkSFTPConnecrion : core.checkFtpConnecrion
-        if (typeof fn !== "function")
-            return
         checking = true
         if (sftpBox.check)
             core.checkSFTPConnecrion(user.text, password.text, host.text, path.text, portNumber())
@@ -116,10 +112,10 @@ Item {
         sftpValues = stored("sftp_")
         ftpBase = stored("ftp_")
         sftpBase = stored("sftp_")
-        var sftp = Fn.flag(settings.getValue("is_sftp"))
+        var sftp = settings.flag("is_sftp")
         sftpBox.check = sftp
         show(sftp ? sftpValues : ftpValues, sftp)
-        errorBox.check = Fn.flag(settings.getValue("is_ftp_error_upload_pryx"))
+        errorBox.check = settings.flag("is_ftp_error_upload_pryx")
         boxBase = { "is_sftp": sftpBox.check, "is_ftp_error_upload_pryx": errorBox.check }
     }
 

@@ -49,7 +49,7 @@ Item {
         Pc.Link {
             objectName: "logoutLink"
             text: qsTr("Logout") + core.emptyString
-            onClick: if (root.account && typeof root.account.exit === "function") root.account.exit()
+            onClick: if (root.account) root.account.exit()
         }
     }
     Column {

@@ -48,6 +48,8 @@ Item {
     // The same text as the hotkey registration sees it ("Print Screen" and
     // "Print" are one key, the order of the modifiers does not matter).
     function normalized(text) {
+        // "hotkeyTools" is the settings window's own; elsewhere (a page
+        // shown alone) the rule below stands in.
         if (typeof hotkeyTools !== "undefined" && hotkeyTools)
             return hotkeyTools.normalized(text)
         return text.replace(/Print Screen/g, "Print").replace(/ /g, "")
@@ -107,6 +109,7 @@ Item {
             var row = rows[i]
             if (!row.editing || !row.inputFocused)
                 continue
+            // Only the settings window sets "hotkeyTools".
             var mods = (typeof hotkeyTools !== "undefined" && hotkeyTools) ? hotkeyTools.heldModifiers() : 0
             var m = modifierText(mods)
             take(row, m === "" ? "Print Screen" : m + " + Print Screen")

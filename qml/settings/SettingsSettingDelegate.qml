@@ -1,7 +1,6 @@
 import QtQuick 2.12
 import "../../Component" as Pc
 import "values.js" as St
-import "../../Component/useful.js" as Fn
 
 // Settings tab: image quality, the program's switches and the language.
 Item {
@@ -25,21 +24,21 @@ Item {
         { key: "qualityImage", read: function() { var q = parseInt(St.text(settings.qualityImage), 10)
                                                   return (q === 0 || q === 2) ? q : 1 },
           get: function() { return root.quality }, set: function(v) { root.quality = v } },
-        box("autostart", autostartBox, function() { return settings.autostart }),
-        box("useProxy", useProxyBox, function() { return settings.useProxy }),
-        box("useSaveScreen", saveScreenBox, function() { return settings.useSaveScreen }),
-        box("show_upload", showUploadBox, function() { return settings.showUpload }),
-        box("show_last_upload", showLastUploadBox, function() { return settings.showLastUpload }),
-        box("showActiveWindow", activeWindowBox, function() { return settings.showActiveWindow }),
-        box("shortLink", shortLinkBox, function() { return settings.shortLink }),
-        box("showMagnifier", magnifierBox, function() { return settings.showMagnifier }),
-        box("showCloseSurfaceWindow", closeSurfaceBox, function() { return settings.showCloseSurfaceWindow }),
+        box("autostart", autostartBox),
+        box("useProxy", useProxyBox),
+        box("useSaveScreen", saveScreenBox),
+        box("show_upload", showUploadBox),
+        box("show_last_upload", showLastUploadBox),
+        box("showActiveWindow", activeWindowBox),
+        box("shortLink", shortLinkBox),
+        box("showMagnifier", magnifierBox),
+        box("showCloseSurfaceWindow", closeSurfaceBox),
         { key: "language", read: function() { var l = St.text(settings.language)
                                               return (l === "ru" || l === "en") ? l : "" },
           get: function() { return root.lang }, set: function(v) { root.lang = v } }
     ]
-    function box(key, item, stored) {
-        return { key: key, read: function() { return Fn.flag(stored()) },
+    function box(key, item) {
+        return { key: key, read: function() { return settings.flag(key) },
                  get: function() { return item.check }, set: function(v) { item.check = v } }
     }
 

@@ -135,6 +135,11 @@ private slots:
         QCOMPARE(result.size(), QSize(200, 100));
         QCOMPARE(result.pixelColor(5, 5), QColor(Qt::white));
         QCOMPARE(result.pixelColor(50, 50), kColours[monitor]);
+        // The accept hands Core the selection where it lies on the desktop.
+        QTest::keyClick(surface, Qt::Key_Enter, Qt::ControlModifier);
+        QCOMPARE(core->calls, QStringList{"screenUpload(0,0)"});
+        QCOMPARE(core->last.selection, QRect(kMonitors[monitor].topLeft() + QPoint(5, 5), QSize(200, 100)));
+        QCOMPARE(core->last.image.pixelColor(50, 50), kColours[monitor]);
     }
 
     void confirmationOnPrimaryCentre()

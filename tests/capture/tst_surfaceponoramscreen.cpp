@@ -1,5 +1,6 @@
 #include "capture/ponoram.h"
 #include "capture/surfaceponoramscreen.h"
+#include "support/capturefixtures.h"
 #include "support/scrollwindow.h"
 
 #include <QApplication>
@@ -56,10 +57,12 @@ class TstSurfacePonoramScreen : public QObject
     Q_OBJECT
 
     pryx::test::ScrollWindowProcess win;
+    // Core's part: the page's palette and texts.
+    FakeCore core;
 
     SurfacePonoramScreen *openOnWindow()
     {
-        auto *view = new SurfacePonoramScreen;
+        auto *view = new SurfacePonoramScreen(nullptr, &core);
         view->show();
         if (!QTest::qWaitForWindowExposed(view))
             return view;
@@ -224,7 +227,7 @@ private slots:
         QFETCH(QRect, geometry);
         win.stop();
         QVERIFY(win.start(geometry, kContent, 40));
-        QScopedPointer<SurfacePonoramScreen> view(new SurfacePonoramScreen);
+        QScopedPointer<SurfacePonoramScreen> view(new SurfacePonoramScreen(nullptr, &core));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.data()));
         view->findScrollRect(geometry.center().x(), geometry.center().y());
@@ -263,7 +266,7 @@ private slots:
 
     void toolbarScreen()
     {
-        SurfacePonoramScreen view;
+        SurfacePonoramScreen view(nullptr, &core);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(view.toolbarScreen(10, 10, 100, 100), screen);
         QCOMPARE(view.toolbarScreen(-500, -500, 100, 100), QRect());

@@ -5,6 +5,7 @@
 #include "capture/surfacewidget.h"
 #include "core/base/setting.h"
 #include "editor/abstractgraphitem.h"
+#include "editor/items/textitem.h"
 #include "editor/ppainterarea.h"
 #include "platform/desktopgrab.h"
 #include "support/capturefixtures.h"
@@ -91,13 +92,20 @@ class TstSurfaceWidget : public QObject
         if (surface)
             QTest::keyRelease(surface, k, mods);
     }
-    PPainterArea *realArea() { return qobject_cast<PPainterArea *>(surface->paintArea()); }
+    PPainterArea *realArea() { return surface->paintArea(); }
+    // Makes `name` the area's tool (choosing the current tool again would
+    // leave none).
+    static void useTool(PPainterArea *area, const QString &name)
+    {
+        if (area->currentModuleName() != name)
+            area->setCurrentModule(name);
+    }
     // Draws a rectangle with the page's own area inside the selection
     // (100,100)-(400,350) and returns the new item.
     AbstractGraphItem *drawRect(PPainterArea *area)
     {
         drawSelection(QPoint(100, 100), QPoint(400, 350));
-        area->setCurrentModule("Rect");
+        useTool(area, "Rect");
         QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
         QTest::mouseMove(surface, QPoint(200, 200));
         QTest::mouseMove(surface, QPoint(250, 250));
@@ -108,11 +116,25 @@ class TstSurfaceWidget : public QObject
     // Checks `item` the way the user does: a click on it with the Move tool.
     bool checkWithMove(PPainterArea *area, AbstractGraphItem *item)
     {
-        area->setCurrentModule("Move");
+        useTool(area, "Move");
         const QPoint on = item->mapToScene(QPointF(2, item->height() / 2)).toPoint();
         QTest::mouseMove(surface, on);
         QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, on);
         return item->isChecked();
+    }
+    // A text box opened with the Text tool inside the selection, with
+    // `typed` typed into it.
+    TextItem *writeText(PPainterArea *area, const QString &typed)
+    {
+        useTool(area, "Text");
+        // Left of and below what drawRect draws, inside its selection.
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(120, 320));
+        auto *text = qobject_cast<TextItem *>(area->currentItem());
+        if (!text)
+            return nullptr;
+        for (const QChar c : typed)
+            QTest::keyClick(surface, c.toLatin1());
+        return text->text() == typed ? text : nullptr;
     }
 
 private slots:
@@ -135,6 +157,8 @@ private slots:
         core = new FakeCore;
         setCloseAsk(true);
         Setting::instance()->setValue("showMagnifier", "1");
+        // Each capture opens with the line tool, whatever the last test chose.
+        Setting::instance()->setValue("lastGraphTools", "Line");
         // The pattern repaints once the last test's surface is gone.
         pattern->requestUpdate();
         QTest::qWait(300);
@@ -218,15 +242,14 @@ private slots:
     void dragWithToolDoesNotMove()
     {
         QVERIFY(open());
-        FakeArea area(surface->rootObject());
-        area.currentModule = "Pen";
-        surface->setPaintArea(&area);
+        PPainterArea *area = realArea();
+        QVERIFY(area);
+        useTool(area, "Pen");
         drawSelection(QPoint(100, 100), QPoint(300, 250));
         QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
         QTest::mouseMove(surface, QPoint(200, 180));
         QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(200, 180));
         QCOMPARE(surface->selectRect(), QRect(100, 100, 200, 150));
-        surface->setPaintArea(nullptr);
     }
 
     void doubleClickExpandsAndCollapses()
@@ -300,8 +323,11 @@ private slots:
     void undoRedoGoToTheArea()
     {
         QVERIFY(open());
-        FakeArea area(surface->rootObject());
-        surface->setPaintArea(&area);
+        PPainterArea *area = realArea();
+        QVERIFY(area);
+        AbstractGraphItem *item = drawRect(area);
+        QVERIFY(item);
+        QVERIFY(item->isVisible());
         // Each shortcut also sends its analytics event (to the HTTPS stand-in).
         pryx::test::StandIn stats;
         QVERIFY2(stats.start(), qPrintable(stats.error()));
@@ -313,27 +339,16 @@ private slots:
             return bodies;
         };
         key(Qt::Key_Z, Qt::ControlModifier);
+        // Undone: the drawn rectangle is hidden, and can come back.
+        QVERIFY(!item->isVisible());
+        QVERIFY(area->canRedo());
         key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(area.calls, (QStringList{"checkUndo", "checkRedo"}));
+        QVERIFY(item->isVisible());
+        QVERIFY(!area->canRedo());
+        QVERIFY(area->canUndo());
         QTRY_VERIFY2(requests().contains("undo") && requests().contains("redo"), requests().constData());
         qunsetenv("PRYX_ANALYTICS_HOST");
-        surface->setPaintArea(nullptr);
-    }
-
-    void escapeWithCheckedItemOnlyUnchecks()
-    {
-        QVERIFY(open());
-        FakeArea area(surface->rootObject());
-        FakeItem item(&area);
-        item.checked = true;
-        surface->setPaintArea(&area);
-        drawSelection(QPoint(100, 100), QPoint(300, 250));
-        key(Qt::Key_Escape);
-        QCOMPARE(area.calls, QStringList{"clearSelection"});
-        QVERIFY(!surface->visibleCloseWindow());
-        key(Qt::Key_Escape);
-        QVERIFY(surface->visibleCloseWindow());
-        surface->setPaintArea(nullptr);
+        QVERIFY(core->calls.isEmpty());
     }
 
     // The page's own annotation area (not a stand-in): Escape, the rendered
@@ -360,8 +375,11 @@ private slots:
         if (action == "escape") {
             key(Qt::Key_Escape);
             QVERIFY(!item->isChecked());
+            QVERIFY(!area->checkedItem());
             QVERIFY(!surface->visibleCloseWindow());
             QVERIFY(core->calls.isEmpty());
+            // Only unchecked: the tool stays.
+            QCOMPARE(area->currentModuleName(), QString("Move"));
             key(Qt::Key_Escape);
             QVERIFY(surface->visibleCloseWindow());
         } else if (action == "grab") {
@@ -391,6 +409,77 @@ private slots:
         key(Qt::Key_Space);
         QCOMPARE(area->currentModuleName(), QString("Rect"));
         QVERIFY2(log_.warnings().isEmpty(), qPrintable(log_.warnings().join('\n')));
+    }
+
+    // Every command goes out with the rendered capture and its selection in
+    // desktop coordinates.
+    void commandsCarryTheCapture_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Ctrl+Enter") << "Ctrl+Enter" << "screenUpload(0,0)";
+        QTest::newRow("accept button") << "accept" << "screenUpload(0,0)";
+        QTest::newRow("right button") << "right" << "screenUpload(0,0)";
+        QTest::newRow("share") << "Ctrl+Shift+T" << "screenPostTwitter";
+        QTest::newRow("save") << "Ctrl+S" << "screenSaveToDisk";
+        QTest::newRow("copy") << "Ctrl+C" << "screenSaveToClipboard";
+    }
+    void commandsCarryTheCapture()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, call);
+        QVERIFY(open());
+        PPainterArea *area = realArea();
+        QVERIFY(area);
+        const QRect selection(240, 240, 200, 60);
+        drawSelection(selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+        QCOMPARE(surface->selectRect(), selection);
+        // A rectangle drawn in it: the capture is not the frozen desktop alone.
+        useTool(area, "Rect");
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(260, 250));
+        QTest::mouseMove(surface, QPoint(280, 270));
+        QTest::mouseMove(surface, QPoint(300, 290));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
+        const QImage expected = surface->grabResult().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(expected.size(), selection.size());
+        QVERIFY(expected != surface->background().toImage().copy(selection).convertToFormat(QImage::Format_RGB32));
+        if (action == "Ctrl+Enter")
+            key(Qt::Key_Enter, Qt::ControlModifier);
+        else if (action == "accept")
+            surface->uploadScreen();
+        else if (action == "right")
+            QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(600, 600));
+        else if (action == "Ctrl+Shift+T")
+            key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        else if (action == "Ctrl+S")
+            key(Qt::Key_S, Qt::ControlModifier);
+        else
+            key(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(core->calls.contains(call), qPrintable(core->calls.join(',')));
+        QCOMPARE(core->last.selection, selection.translated(surface->desktopRect().topLeft()));
+        QCOMPARE(core->last.image.convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // The surface steps aside while the save runs (its dialog is the
+    // user's); a capture that was not saved comes back.
+    void saveHidesTheSurface_data()
+    {
+        QTest::addColumn<bool>("done");
+        QTest::newRow("not saved") << false;
+        QTest::newRow("saved") << true;
+    }
+    void saveHidesTheSurface()
+    {
+        QFETCH(bool, done);
+        core->saveDone = done;
+        QVERIFY(open());
+        drawSelection(QPoint(100, 100), QPoint(300, 250));
+        core->visibleWhileSaving = true;
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(core->calls, QStringList{"screenSaveToDisk"});
+        QVERIFY(!core->visibleWhileSaving);
+        // Once saved, closing is Core's.
+        QCOMPARE(surface->isVisible(), !done);
     }
 
     // Escape belongs to the C++ side alone: while the confirmation shows it
@@ -493,11 +582,12 @@ private slots:
     void spaceAutoRepeatTogglesOnce()
     {
         QVERIFY(open());
-        FakeArea area(surface->rootObject());
-        FakeItem item(&area);
-        area.currentItem = &item;
-        surface->setPaintArea(&area);
-        drawSelection(QPoint(100, 100), QPoint(300, 250));
+        PPainterArea *area = realArea();
+        QVERIFY(area);
+        AbstractGraphItem *item = drawRect(area);
+        QVERIFY(item);
+        QCOMPARE(area->currentItem(), item);
+        QSignalSpy toggled(area, &PPainterArea::currentModuleChanged);
         auto send = [this](QEvent::Type t, bool rep) {
             QKeyEvent e(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), rep);
             QCoreApplication::sendEvent(surface, &e);
@@ -508,30 +598,34 @@ private slots:
             send(QEvent::KeyPress, true);
         }
         send(QEvent::KeyRelease, false);
-        QCOMPARE(area.calls.count("selectLastModule"), 1);
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(area->currentModuleName(), QString("Move"));
         // A text item keeps its tool.
-        item.itemName = "Text";
+        TextItem *text = writeText(area, "");
+        QVERIFY(text);
+        toggled.clear();
         send(QEvent::KeyPress, false);
         send(QEvent::KeyRelease, false);
-        QCOMPARE(area.calls.count("selectLastModule"), 1);
-        surface->setPaintArea(nullptr);
+        QCOMPARE(toggled.count(), 0);
+        QCOMPARE(area->currentModuleName(), QString("Text"));
     }
 
     void ctrlCWithTextItemCopiesText()
     {
         QVERIFY(open());
-        FakeArea area(surface->rootObject());
-        FakeItem item(&area);
-        item.itemName = "Text";
-        item.selection = "hello text";
-        area.currentItem = &item;
-        surface->setPaintArea(&area);
-        drawSelection(QPoint(100, 100), QPoint(300, 250));
+        PPainterArea *area = realArea();
+        QVERIFY(area);
+        drawSelection(QPoint(100, 100), QPoint(400, 350));
+        TextItem *text = writeText(area, "hello text");
+        QVERIFY(text);
+        QGuiApplication::clipboard()->setText("before");
+        // Everything selected, then copied.
+        key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), QStringLiteral("hello text"));
         key(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello text"));
         QVERIFY(core->calls.isEmpty());
         QVERIFY(surface && surface->isVisible());
-        surface->setPaintArea(nullptr);
     }
 
     void magnifierShowsPixelsAndColour()

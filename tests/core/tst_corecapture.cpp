@@ -554,7 +554,7 @@ private slots:
         QVERIFY(view);
         const QStringList before = tmpFiles();
         const QString last = core->lastCaptureFile();
-        QSignalSpy complete(view.data(), SIGNAL(ponoramPixmapComplete(QPixmap)));
+        QSignalSpy complete(view.data(), &SurfacePonoramScreen::ponoramPixmapComplete);
         bool scrolling = false;
         int surfacesDuring = -1;
         bool sameView = false;
@@ -780,7 +780,7 @@ private slots:
 
     void lastLinkAndClipboard()
     {
-        QSignalSpy changed(core, SIGNAL(lastLinkChanged(QString)));
+        QSignalSpy changed(core, &Core::lastLinkChanged);
         core->setLastLink("https://example.invalid/a");
         QCOMPARE(core->lastLink(), QString("https://example.invalid/a"));
         QCOMPARE(QApplication::clipboard()->text(), QString("https://example.invalid/a"));

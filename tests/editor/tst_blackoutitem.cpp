@@ -11,6 +11,7 @@
 #include "editor/graphmodule.h"
 #include "editor/items/blackoutitem.h"
 #include "editor/ppainterarea.h"
+#include "editor/tools/blackoutmodule.h"
 #include "support/editorfixture.h"
 
 using pryx::test::itemsOf;
@@ -151,7 +152,8 @@ private slots:
     {
         Scene scene;
         scene.area->setCurrentModule("Blackout");
-        QSignalSpy announced(scene.area->findModule("Blackout"), SIGNAL(createNewBlackoutItem(BlackoutItem *)));
+        QSignalSpy announced(qobject_cast<BlackoutModule *>(scene.area->findModule("Blackout")),
+                             &BlackoutModule::createNewBlackoutItem);
         scene.press(QPoint(150, 150));
         scene.release(QPoint(150, 150));
         QCOMPARE(announced.count(), 0);
@@ -234,7 +236,7 @@ private slots:
         scene.area->setCurrentModule("Blackout");
         scene.drag(QPoint(100, 100), QPoint(199, 149));
         BlackoutItem *item = itemsOf<BlackoutItem>(scene).first();
-        QSignalSpy changed(item, SIGNAL(updateBlackoutArea()));
+        QSignalSpy changed(item, &BlackoutItem::updateBlackoutArea);
         scene.area->setCurrentModule("Move");
         scene.drag(QPoint(150, 120), QPoint(170, 130));
         QVERIFY(changed.count() > 0);

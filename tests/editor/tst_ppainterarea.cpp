@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, lastGraphTools);
         Scene scene;
-        QSignalSpy changed(scene.area, SIGNAL(currentModuleChanged(QString)));
+        QSignalSpy changed(scene.area, &PPainterArea::currentModuleChanged);
         for (const QString &name : clicks)
             scene.area->setCurrentModule(name);
         QCOMPARE(scene.area->currentModuleName(), module);
@@ -504,7 +504,7 @@ private slots:
         QVERIFY(after != before);
         QCOMPARE(stack->count(), 2);
         QCOMPARE(stack->text(1), text);
-        QSignalSpy redoable(scene.area, SIGNAL(canRedoChange(bool)));
+        QSignalSpy redoable(scene.area, &PPainterArea::canRedoChange);
 
         scene.area->checkUndo();
         QCOMPARE(snapshot(item), before);

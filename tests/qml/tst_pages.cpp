@@ -27,6 +27,9 @@ namespace {
 // player) with other context objects; their own tests load them.
 const QStringList kOwnViewPages = {"SurfaceWindow.qml", "SurfacePonoram.qml",
                                    "EditPonoramPage.qml", "AudioPlayer.qml"};
+// The annotation toolbar lies only on those capture views, whose "surface"
+// and "core" it reads; tst_toolbar loads it with them.
+const QStringList kCaptureViewComponents = {"ToolBar.qml", "AreaToolBar.qml"};
 // Resources that the updater's build step provides.
 const QStringList kProvidedElsewhere = {":/zip/bin/pryxUpdater.zip"};
 
@@ -101,7 +104,8 @@ private slots:
         const QStringList files = resourceFiles(QStringLiteral(":/qml/qml"), {"*.qml"});
         QVERIFY(files.size() >= 20);
         for (const QString &f : files) {
-            if (kOwnViewPages.contains(QFileInfo(f).fileName()))
+            if (kOwnViewPages.contains(QFileInfo(f).fileName())
+                || kCaptureViewComponents.contains(QFileInfo(f).fileName()))
                 continue;
             QTest::newRow(qPrintable(f.mid(9))) << QString("qrc" + f);
         }

@@ -1,5 +1,7 @@
 // The annotation toolbar in a view of its own: start tool, tool buttons, the
-// colour strip, the width slider, undo and the visibility rules.
+// colour strip, the width slider, undo, the menu and the visibility rules;
+// and the toolbar wired to two real annotation areas as the capture pages
+// have it.
 
 #include <QColor>
 #include <QQmlContext>
@@ -7,9 +9,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTranslator>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "core/base/setting.h"
+#include "editor/abstractgraphitem.h"
+#include "editor/ppainterarea.h"
 #include "editor/tools/toolcatalog.h"
 
 class ToolbarCore : public QObject
@@ -22,11 +27,37 @@ public:
     Q_INVOKABLE QColor getColorFromX(int x) { return QColor(x & 0xff, 0, 0); }
 };
 
+// The capture view the bar lies on ("surface"): records what the menu asks.
+class ToolbarSurface : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isPonoramWork MEMBER ponoramWork NOTIFY isPonoramWorkChanged)
+    Q_PROPERTY(bool isCommandModified MEMBER commandModified CONSTANT)
+public:
+    bool ponoramWork = false;
+    bool commandModified = false;
+    QStringList calls;
+    Q_INVOKABLE void uploadScreen() { calls << "uploadScreen"; }
+    Q_INVOKABLE void saveScreen() { calls << "saveScreen"; }
+    Q_INVOKABLE void screenSaveToClipboard() { calls << "screenSaveToClipboard"; }
+    Q_INVOKABLE void screenPostVK() { calls << "screenPostVK"; }
+    Q_INVOKABLE void screenPostOdnoklassniki() { calls << "screenPostOdnoklassniki"; }
+    Q_INVOKABLE void screenPostFacebook() { calls << "screenPostFacebook"; }
+    Q_INVOKABLE void screenPostTwitter() { calls << "screenPostTwitter"; }
+    Q_INVOKABLE void screenPostMail() { calls << "screenPostMail"; }
+signals:
+    void isPonoramWorkChanged(bool enable);
+    void hideToolBar();
+};
+
 class TestToolBar : public QObject
 {
     Q_OBJECT
     ToolbarCore core;
+    ToolbarSurface surface;
     QScopedPointer<QQuickView> view;
+    // What the view's QML engine warned of.
+    QStringList qmlWarnings;
 
     QQuickItem *page() const { return view->rootObject(); }
     // Searched through the visual tree: repeater rows are not QObject children.
@@ -48,16 +79,26 @@ class TestToolBar : public QObject
     }
     QObject *area() const { return page()->findChild<QObject *>("area"); }
 
-    bool open(const QString &lastTool, bool shortTool = false, const QString &panel = "1")
+    PPainterArea *areaNamed(const char *name) const { return page()->findChild<PPainterArea *>(name); }
+
+    bool open(const QString &lastTool, bool shortTool = false, const QString &panel = "1",
+              const QString &url = "qrc:/toolbartest/ToolBarTestPage.qml", const QString &lineWidthSetting = "")
     {
         pryx::editor::ToolCatalog::registerType();
         Setting::instance()->setValue("lastGraphTools", lastTool);
         Setting::instance()->setValue("visibleColorPanel", panel);
+        surface.calls.clear();
         view.reset(new QQuickView);
+        connect(view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &e : list)
+                qmlWarnings << e.toString();
+        });
         view->rootContext()->setContextProperty("core", &core);
+        view->rootContext()->setContextProperty("surface", &surface);
         view->rootContext()->setContextProperty("settings", Setting::instance());
         view->rootContext()->setContextProperty("testShortTool", shortTool);
-        view->setSource(QUrl("qrc:/toolbartest/ToolBarTestPage.qml"));
+        view->rootContext()->setContextProperty("testLineWidthSetting", lineWidthSetting);
+        view->setSource(QUrl(url));
         if (view->status() != QQuickView::Ready) {
             qWarning() << view->errors();
             return false;
@@ -74,6 +115,20 @@ class TestToolBar : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        qmlRegisterType<PPainterArea>("PryxComponent", 1, 0, "PPainterArea");
+        qmlRegisterUncreatableType<AbstractGraphItem>("PryxComponent", 1, 0, "AbstractGraphItem",
+                                                      QStringLiteral("made by the annotation tools"));
+    }
+    // No page of a test gives a QML warning on the way.
+    void init() { qmlWarnings.clear(); }
+    void cleanup()
+    {
+        view.reset();
+        QCOMPARE(qmlWarnings, QStringList());
+    }
+
     void startTool_data()
     {
         QTest::addColumn<QString>("stored");
@@ -223,9 +278,9 @@ private slots:
     {
         QVERIFY(open("Text"));
         click(find("substrateBox"));
-        QCOMPARE(page()->property("currentSubstrate").toBool(), true);
+        QCOMPARE(find("bar")->property("substrate").toBool(), true);
         click(find("substrateBox"));
-        QCOMPARE(page()->property("currentSubstrate").toBool(), false);
+        QCOMPARE(find("bar")->property("substrate").toBool(), false);
     }
 
     void widthSlider()
@@ -267,6 +322,125 @@ private slots:
         QVERIFY(menu->y() > 0);   // room below the bar
         click(find("menuButton"));
         QVERIFY(!menu->isVisible());
+        // The view hides the bar's menu when it hides the bar.
+        click(find("menuButton"));
+        QVERIFY(menu->isVisible());
+        emit surface.hideToolBar();
+        QVERIFY(!menu->isVisible());
+    }
+
+    // Each item of the menu asks the capture view for its action.
+    void menuActionsReachTheView_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Public") << "menuPublic" << "uploadScreen";
+        QTest::newRow("Save") << "menuSave" << "saveScreen";
+        QTest::newRow("Copy") << "menuCopy" << "screenSaveToClipboard";
+        QTest::newRow("Vkontakte") << "menuVk" << "screenPostVK";
+        QTest::newRow("Odnoklassniki") << "menuOdnoklassniki" << "screenPostOdnoklassniki";
+        QTest::newRow("Facebook") << "menuFacebook" << "screenPostFacebook";
+        QTest::newRow("Twitter") << "menuTwitter" << "screenPostTwitter";
+    }
+    void menuActionsReachTheView()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, call);
+        QVERIFY(open("Line"));
+        click(find("menuButton"));
+        QQuickItem *menu = find("toolBarMenu");
+        QVERIFY(menu->isVisible());
+        click(find(qPrintable(item)));
+        QCOMPARE(surface.calls, QStringList{call});
+        QVERIFY(!menu->isVisible());
+    }
+
+    // Wired to the areas: the stored colour at the start, the tool, the
+    // colour, the width and the substrate go to both areas.
+    void glueSetsBothAreas()
+    {
+        Setting::instance()->setValue("colorColorLine", 100);
+        QVERIFY(open("Line", false, "1", "qrc:/toolbartest/AreaToolBarTestPage.qml"));
+        PPainterArea *first = areaNamed("first");
+        PPainterArea *second = areaNamed("second");
+        QVERIFY(first && second);
+        for (PPainterArea *a : {first, second}) {
+            QCOMPARE(a->currentColor(), core.getColorFromX(100));
+            QCOMPARE(a->currentColorX(), 100);
+            QCOMPARE(a->currentModuleName(), QString("Line"));
+        }
+        QCOMPARE(int(find("colorMarker")->x()), 100);
+
+        click(find("toolText"));
+        click(find("colorStrip"), QPointF(60, 3));
+        click(find("widthSlider"), QPointF(47, find("widthSlider")->height() / 2));
+        click(find("substrateBox"));
+        for (PPainterArea *a : {first, second}) {
+            QCOMPARE(a->currentModuleName(), QString("Text"));
+            QCOMPARE(a->currentColorX(), 55);
+            QCOMPARE(a->currentColor(), core.getColorFromX(55));
+            QCOMPARE(a->currentLineWidth(), 12);
+            QVERIFY(a->currentSubstrate());
+        }
+        QCOMPARE(Setting::instance()->getValue("colorColorLine").toInt(), 55);
+        // Checked again, the tool goes from both.
+        click(find("toolText"));
+        QCOMPARE(first->currentModuleName(), QString());
+        QCOMPARE(second->currentModuleName(), QString());
+    }
+
+    // A tool change is announced before and after it reaches the areas.
+    void glueAnnouncesToolChanges()
+    {
+        QVERIFY(open("Line", false, "1", "qrc:/toolbartest/AreaToolBarTestPage.qml"));
+        click(find("toolPen"));
+        QCOMPARE(page()->property("moduleBefore").toString(), QString("Line"));
+        QCOMPARE(page()->property("moduleAfter").toString(), QString("Pen"));
+    }
+
+    // The end of a colour or width change is one undo step of the area
+    // shown, and only of that one.
+    void glueUndoGoesToTheShownArea()
+    {
+        QVERIFY(open("Rect", false, "1", "qrc:/toolbartest/AreaToolBarTestPage.qml"));
+        PPainterArea *first = areaNamed("first");
+        PPainterArea *second = areaNamed("second");
+        const QPoint at = second->mapToScene(QPointF(50, 50)).toPoint();
+        QTest::mousePress(view.data(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(view.data(), at + QPoint(30, 30));
+        QTest::mouseMove(view.data(), at + QPoint(60, 60));
+        QTest::mouseRelease(view.data(), Qt::LeftButton, Qt::NoModifier, at + QPoint(60, 60));
+        QVERIFY(second->currentItem());
+        const int steps = second->undoStack()->count();
+        QVERIFY(steps >= 1);
+        click(find("colorStrip"), QPointF(60, 3));
+        click(find("widthSlider"), QPointF(47, find("widthSlider")->height() / 2));
+        QCOMPARE(second->undoStack()->count(), steps + 2);
+        QCOMPARE(first->undoStack()->count(), 0);
+        // The rectangle took the colour and the width.
+        QCOMPARE(second->currentItem()->colorX(), 55);
+        QCOMPARE(second->currentItem()->lineWidth(), 12);
+    }
+
+    // The width a tool keeps; the panorama editor's page also stores it as
+    // the line tools' width.
+    void glueStoresTheWidth_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("lineWidth");
+        QTest::newRow("capture page") << "" << 3;
+        QTest::newRow("panorama editor") << "widthColorLine" << 12;
+    }
+    void glueStoresTheWidth()
+    {
+        QFETCH(QString, extra);
+        QFETCH(int, lineWidth);
+        Setting::instance()->setValue("widthColorLine", 3);
+        Setting::instance()->setValue("widthTextLine", 8);
+        QVERIFY(open("Text", false, "1", "qrc:/toolbartest/AreaToolBarTestPage.qml", extra));
+        click(find("widthSlider"), QPointF(47, find("widthSlider")->height() / 2));
+        QCOMPARE(Setting::instance()->getValue("widthTextLine").toInt(), 12);
+        QCOMPARE(Setting::instance()->getValue("widthColorLine").toInt(), lineWidth);
     }
 };
 

@@ -1,4 +1,5 @@
-// The page helpers of useful.js, and the hotkey input built on them.
+// The page helpers of useful.js, the hotkey input built on them, and the
+// settings store's flag reader as the pages call it.
 #include "windows/basicwindow.h"
 
 #include "support/logcollector.h"
@@ -45,7 +46,7 @@ private slots:
                   "    return r === \"\" ? \"<none>\" : r[0] + \"|\" + r[1] }\n"
                   "  function size(s, d) { return d === undefined ? Fn.sizeToString(s) : Fn.sizeToString(s, d) }\n"
                   "  function sizeDropbox(s) { return Fn.sizeToStringDropbox(s) }\n"
-                  "  function flag(v) { return Fn.flag(v) }\n"
+                  "  function flag(name) { return settings.flag(name) }\n"
                   "}\n",
                   QUrl(QStringLiteral("qrc:/test/helpers.qml")));
         fn_ = c.create();
@@ -53,7 +54,7 @@ private slots:
     }
     void cleanupTestCase() { delete fn_; }
 
-    // The pages read a stored flag as the settings store does.
+    // The pages read a stored flag through the store's own reader.
     void flag_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -78,11 +79,9 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(bool, on);
         QCOMPARE(pryx::settings::isOn(value), on);
-        QCOMPARE(call("flag", value), QVariant(on));
-        // Through the store, which hands numbers back as text after a restart.
         Setting::instance()->setValue(QStringLiteral("testFlag"), value);
         QCOMPARE(Setting::instance()->flag(QStringLiteral("testFlag")), on);
-        QCOMPARE(call("flag", Setting::instance()->getValue(QStringLiteral("testFlag"))), QVariant(on));
+        QCOMPARE(call("flag", QStringLiteral("testFlag")), QVariant(on));
     }
 
     void keyText_data()
@@ -183,6 +182,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem *input = view.rootObject();
         QVERIFY(QMetaObject::invokeMethod(input, "setFocus"));
+        // A signal the component declares in QML: it has no C++ member.
         QSignalSpy tabs(input, SIGNAL(tabPress()));
         QTest::keyPress(&view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(input->property("lastHoot").toString(), QStringLiteral("Shift + Ctrl + S"));

@@ -1,12 +1,11 @@
 #pragma once
 // Stand-ins for the capture surface's partners: Core (records the commands it
-// is given), the annotation area and one of its items, and a window that
-// paints a known pattern on the desktop.
+// is given and what came with them), and a window that paints a known
+// pattern on the desktop.
 
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QQuickItem>
 #include <QRasterWindow>
 #include <QStringList>
 
@@ -19,6 +18,12 @@ class FakeCore : public pryx::capture::CaptureCommands
 public:
     QStringList calls;
     QPointer<SurfaceWidget> surface;
+    // The last capture handed over.
+    pryx::capture::Capture last;
+    // What a save answers: false asks for the capture back.
+    bool saveDone = false;
+    // Whether the surface showed while the save ran.
+    bool visibleWhileSaving = false;
 
     // Behaves like Core's deleteSurfaceScreen: deletes later, forgets it.
     void attach(SurfaceWidget *s)
@@ -28,7 +33,6 @@ public:
         connect(s, &SurfaceWidget::uploadedScreen, this, [this] { calls << "uploadedScreen"; });
     }
 
-public slots:
     void deleteSurfaceScreen()
     {
         calls << "closed";
@@ -37,51 +41,30 @@ public slots:
             surface = nullptr;
         }
     }
-    void screenUpload(int type, bool quick, QPixmap) override
+    // Recorded under the names of Core's commands for the same actions.
+    bool uploadCapture(const pryx::capture::Capture &capture, int type) override
     {
-        calls << QStringLiteral("screenUpload(%1,%2)").arg(type).arg(quick);
+        static const QStringList shares = {"screenPostFacebook", "screenPostOdnoklassniki", "screenPostVK",
+                                           "screenPostTwitter", "screenPostMail"};
+        last = capture;
+        calls << (type == 0 ? QStringLiteral("screenUpload(0,0)") : shares.value(type - 1, "unknown share"));
+        return true;
     }
-    void screenSaveToDisk(QPixmap) override { calls << "screenSaveToDisk"; }
-    void screenSaveToClipboard() override { calls << (surface ? "screenSaveToClipboard" : "screenSaveToClipboard without surface"); }
-    void screenPostVK(QPixmap) override { calls << "screenPostVK"; }
-    void screenPostOdnoklassniki(QPixmap) override { calls << "screenPostOdnoklassniki"; }
-    void screenPostFacebook(QPixmap) override { calls << "screenPostFacebook"; }
-    void screenPostTwitter(QPixmap) override { calls << "screenPostTwitter"; }
-    void screenPostMail(QPixmap) override { calls << "screenPostMail"; }
-};
-
-class FakeItem : public QQuickItem
-{
-    Q_OBJECT
-    Q_PROPERTY(bool checked MEMBER checked)
-public:
-    using QQuickItem::QQuickItem;
-    bool checked = false;
-    QString itemName = QStringLiteral("Rect");
-    QString selection;
-    Q_INVOKABLE QString name() const { return itemName; }
-    Q_INVOKABLE QString selectedText() const { return selection; }
-};
-
-class FakeArea : public QQuickItem
-{
-    Q_OBJECT
-    Q_PROPERTY(QString currentModule MEMBER currentModule)
-    Q_PROPERTY(QObject *currentItem MEMBER currentItem)
-public:
-    using QQuickItem::QQuickItem;
-    QString currentModule;
-    QObject *currentItem = nullptr;
-    QStringList calls;
-    Q_INVOKABLE void clearSelection()
+    bool saveCapture(const pryx::capture::Capture &capture) override
     {
-        calls << "clearSelection";
-        for (QQuickItem *c : childItems())
-            c->setProperty("checked", false);
+        last = capture;
+        visibleWhileSaving = surface && surface->isVisible();
+        calls << "screenSaveToDisk";
+        return saveDone;
     }
-    Q_INVOKABLE void checkUndo() { calls << "checkUndo"; }
-    Q_INVOKABLE void checkRedo() { calls << "checkRedo"; }
-    Q_INVOKABLE void selectLastModule() { calls << "selectLastModule"; }
+    bool copyCapture(const pryx::capture::Capture &capture) override
+    {
+        last = capture;
+        calls << (surface ? "screenSaveToClipboard" : "screenSaveToClipboard without surface");
+        return true;
+    }
+    QColor getColorFromX(int x) override { return QColor::fromHsv(((x + 2) * 11) % 360, 255, 220); }
+    bool is_mac() override { return false; }
 };
 
 class PatternWindow : public QRasterWindow

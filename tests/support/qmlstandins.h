@@ -13,8 +13,13 @@ public:
     using QObject::QObject;
     bool auth() const { return auth_; }
     void setAuth(bool a) { auth_ = a; emit authChanged(a); }
+    // The login dialogue starts over, as the login page asks when shown.
+    Q_INVOKABLE void resetAutorization() { emit statusAutorizationChanged(); }
+    // No Dropbox account.
+    Q_INVOKABLE QObject *dropBoxAuth() { return nullptr; }
 signals:
     void authChanged(bool auth);
+    void statusAutorizationChanged();
 private:
     bool auth_ = true;
 };
@@ -35,6 +40,8 @@ public:
     Q_INVOKABLE QString getWindowsManager() { return QStringLiteral("windows"); }
     Q_INVOKABLE QString appVersion() { return QStringLiteral("3.0.48"); }
     Q_INVOKABLE QString clipboardText() { return clipboard; }
+    // No upload list.
+    Q_INVOKABLE QObject *uploadModel() { return nullptr; }
 
     QStringList openedUrls;
     QString clipboard;

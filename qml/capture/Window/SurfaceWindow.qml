@@ -311,61 +311,30 @@ Item {
                 ponoramFlick.contentY = 0
                 ponoramView.visible = true
                 surface.setPaintArea(ponoramPaintArea)
-                if (core && typeof core.getColorFromX === "function")
-                    ponoramPaintArea.currentColor = core.getColorFromX(Number(settings.getValue("colorColorLine")))
+                toolBar.takeStoredColor()
                 ponoramPaintArea.forceActiveFocus()
             }
         }
     }
 
-    // What the toolbar reads from the page.
+    // The area the user draws on: the finished panorama's once it shows.
     readonly property var shownArea: ponoramView.visible ? ponoramPaintArea : paintArea
-    property string currentGraphModule: shownArea.currentModule !== undefined ? shownArea.currentModule : ""
-    property var currentItem: shownArea.currentItem !== undefined ? shownArea.currentItem : null
-    property bool currentSubstrate: false
-    onCurrentSubstrateChanged: if (paintArea.currentSubstrate !== undefined) paintArea.currentSubstrate = currentSubstrate
 
-    function setAreas(name, value) {
-        if (paintArea[name] !== undefined)
-            paintArea[name] = value
-        if (typeof ponoramPaintArea !== "undefined" && ponoramPaintArea && ponoramPaintArea[name] !== undefined)
-            ponoramPaintArea[name] = value
-    }
-
-    ToolBar {
+    AreaToolBar {
         id: toolBar
         objectName: "toolBar"
         z: 20000
         enableMove: true
         visible: selector.showToolBar
+        area: root.shownArea
+        areas: [paintArea, ponoramPaintArea]
         onMovedChanged: root.toolBarMoved = moved
         // Placed by the height it draws: the colour panel may open later.
         onHeightChanged: root.placeToolBar()
-        onToolClick: {
-            // Stopped before the tool changes: the change alone cancels.
-            if (name === "Ponoram" && !check)
-                surface.stopPonoram()
-            root.setAreas("currentModule", check ? name : "")
-            if (name === "Ponoram" && check)
-                surface.startPonoram()
-        }
+        // Stopped before the tool changes: the change alone cancels.
+        onToolChanging: if (name === "Ponoram" && !check) surface.stopPonoram()
+        onToolChanged: if (name === "Ponoram" && check) surface.startPonoram()
         onClickAccept: surface.uploadScreen()
-        onChangeColorLineX: {
-            root.setAreas("currentColor", core.getColorFromX(arg))
-            root.setAreas("currentColorX", arg)
-        }
-        onChangeColorLineXEnd: {
-            root.setAreas("currentColor", core.getColorFromX(value))
-            root.setAreas("currentColorX", value)
-            settings.setValue("colorColorLine", value)
-            if (root.shownArea.pushColorChange)
-                root.shownArea.pushColorChange(value, oldValue)
-        }
-        onChangeWidthLineValue: root.setAreas("currentLineWidth", value)
-        onChangeWidthLineValueEnd: {
-            if (root.shownArea.pushLineWidthChange)
-                root.shownArea.pushLineWidthChange(value, oldValue)
-        }
         Connections {
             target: surface
             function onHideToolBar() {
@@ -373,13 +342,7 @@ Item {
                 toolBar.hideMenu()
             }
         }
-        Component.onCompleted: {
-            var x = settings.colorColorLine
-            if (typeof core.getColorFromX === "function")
-                root.setAreas("currentColor", core.getColorFromX(x))
-            root.setAreas("currentColorX", x)
-            setColorLineX(x)
-        }
+        Component.onCompleted: takeStoredColor()
     }
 
     function placeToolBar() {
@@ -478,9 +441,5 @@ Item {
         }
     }
 
-    Component.onCompleted: {
-        paintArea.forceActiveFocus()
-        if (core && typeof core.getColorFromX === "function")
-            paintArea.currentColor = core.getColorFromX(Number(settings.getValue("colorColorLine")))
-    }
+    Component.onCompleted: paintArea.forceActiveFocus()
 }

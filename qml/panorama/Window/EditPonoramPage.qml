@@ -205,7 +205,7 @@ Rectangle {
         }
     }
 
-    ToolBar {
+    AreaToolBar {
         id: toolBar
         objectName: "toolBar"
         shortTool: true
@@ -214,26 +214,12 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: imageView.bottom
         anchors.topMargin: 10
-        onToolClick: paintArea.currentModule = check ? name : ""
+        area: paintArea
+        areas: [paintArea]
+        lineWidthSetting: "widthColorLine"
         onClickAccept: {
             zoomSlider.value = 100
             window.uploadScreen()
-        }
-        onChangeColorLineX: {
-            paintArea.currentColor = core.getColorFromX(arg)
-            paintArea.currentColorX = arg
-        }
-        onChangeColorLineXEnd: {
-            paintArea.currentColor = core.getColorFromX(value)
-            paintArea.currentColorX = value
-            settings.setValue("colorColorLine", value)
-            paintArea.pushColorChange(value, oldValue)
-        }
-        onChangeWidthLineValue: paintArea.currentLineWidth = value
-        onChangeWidthLineValueEnd: {
-            paintArea.currentLineWidth = value
-            settings.setValue("widthColorLine", value)
-            paintArea.pushLineWidthChange(value, oldValue)
         }
     }
 
@@ -248,10 +234,7 @@ Rectangle {
 
     Component.onCompleted: {
         paintArea.forceActiveFocus()
-        if (settings && core && core.getColorFromX)
-            paintArea.currentColor = core.getColorFromX(Number(settings.getValue("colorColorLine")))
-        if (settings)
-            toolBar.setColorLineX(Number(settings.getValue("colorColorLine")))
+        toolBar.takeStoredColor()
         zoomSlider.value = 100
     }
 }

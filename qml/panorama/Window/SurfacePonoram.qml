@@ -107,40 +107,23 @@ Item {
             image.source = ""
             image.source = "image://screen/data"
             paintArea.forceActiveFocus()
-            if (settings && core && core.getColorFromX)
-                paintArea.currentColor = core.getColorFromX(Number(settings.getValue("colorColorLine")))
+            toolBar.takeStoredColor()
             editItem.visible = true
-            if (settings)
-                toolBar.setColorLineX(Number(settings.getValue("colorColorLine")))
             toolBar.visible = true
             root.placeToolBar()
         }
     }
 
-    ToolBar {
+    AreaToolBar {
         id: toolBar
         objectName: "toolBar"
         z: 20000
         height: 200
         enableMove: true
         visible: false
-        onToolClick: paintArea.currentModule = check ? name : ""
+        area: paintArea
+        areas: [paintArea]
         onClickAccept: surface.uploadScreen()
-        onChangeColorLineX: {
-            paintArea.currentColor = core.getColorFromX(arg)
-            paintArea.currentColorX = arg
-        }
-        onChangeColorLineXEnd: {
-            paintArea.currentColor = core.getColorFromX(value)
-            paintArea.currentColorX = value
-            settings.setValue("colorColorLine", value)
-            paintArea.pushColorChange(value, oldValue)
-        }
-        onChangeWidthLineValue: paintArea.currentLineWidth = value
-        onChangeWidthLineValueEnd: {
-            paintArea.currentLineWidth = value
-            paintArea.pushLineWidthChange(value, oldValue)
-        }
     }
 
     // Below the selection's right edge; beside, above or in the screen's

@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import "../Component" as Pc
-import "../Component/useful.js" as Fn
 
 // Login and registration: e-mail first, then the password (known e-mail) or
 // password and confirmation (new e-mail); the social logins; a proxy form when
@@ -15,9 +14,7 @@ Pc.Window {
     readonly property int sInternetError: 4
     readonly property int sNoneAuth: 8
 
-    // A login object that cannot run the dialogue counts as none.
-    readonly property var account: core.account && typeof core.account.resetAutorization === "function"
-                                   ? core.account : null
+    readonly property var account: core.account
     readonly property int status: account && account.statusAutorization !== undefined
                                   ? account.statusAutorization : sNoneAuth
     readonly property bool askPassword: status === sCheckPassword || status === sCheckRegistration

@@ -1,23 +1,27 @@
 import QtQuick 2.12
 import PryxComponent 1.0
-import "../Component/useful.js" as Fn
 
-// Annotation toolbar over a capture. It reads `paintArea`, `currentGraphModule`,
-// `currentItem` and `currentSubstrate` from the page and answers with signals
-// that the page turns into writes of the area; only undo and redo call the
-// area directly.
+// Annotation toolbar over a capture. It follows the annotation area it is
+// given (`area`: its tool, its current item, its line width, its undo
+// history) and answers with signals that the page (through AreaToolBar) turns
+// into writes of the area; only undo and redo call the area directly. The
+// view it lies on is the context property "surface".
 Item {
     id: toolBar
 
     property bool shortTool: false
     property bool enableMove: false
-    property bool showDropPanel: Fn.flag(toolBar.setting("visibleColorPanel"))
+    property bool showDropPanel: settings.flag("visibleColorPanel")
     property bool showMenu: false
     property bool press: false
     property bool moved: false
     property bool selectItem: false
     property string selectedButton: ""
     property int colorLineX: 7
+    // The annotation area shown.
+    property var area: null
+    // The text substrate box; a click toggles it.
+    property bool substrate: false
 
     signal toolClick(string name, bool check)
     signal checkMenu(bool arg)
@@ -32,26 +36,12 @@ Item {
     width: 790
     height: showDropPanel ? 195 : 85
 
-    // What the page provides in its scope; absent names read as empty.
-    readonly property var area: typeof paintArea !== "undefined" ? paintArea : null
-    readonly property var pageSurface: typeof surface !== "undefined" ? surface : null
-    readonly property string moduleName: typeof currentGraphModule !== "undefined" && currentGraphModule
-                                         ? String(currentGraphModule) : ""
-    readonly property string itemName: {
-        if (typeof currentItem === "undefined" || !currentItem)
-            return ""
-        return typeof currentItem.name === "function" ? String(currentItem.name()) : ""
-    }
-    readonly property bool ponoramWork: pageSurface !== null && pageSurface.isPonoramWork === true
-    readonly property bool commandModified: pageSurface !== null && pageSurface.isCommandModified === true
-    readonly property bool mac: typeof core !== "undefined" && core !== null && typeof core.is_mac === "function"
-                                && core.is_mac()
-
-    function setting(key) {
-        if (typeof settings === "undefined" || settings === null)
-            return undefined
-        return settings.getValue(key)
-    }
+    readonly property string moduleName: area ? area.currentModule : ""
+    readonly property string itemName: area && area.currentItem ? area.currentItem.name() : ""
+    // Only the capture surface has these two.
+    readonly property bool ponoramWork: surface.isPonoramWork === true
+    readonly property bool commandModified: surface.isCommandModified === true
+    readonly property bool mac: core.is_mac()
 
     function toolButtonTriggered(name, check) {
         selectedButton = check ? name : ""
@@ -78,7 +68,7 @@ Item {
         function onCurrentLineWidthChanged() { widthSlider.follow(toolBar.area.currentLineWidth) }
     }
     Connections {
-        target: toolBar.pageSurface
+        target: surface
         ignoreUnknownSignals: true
         function onIsPonoramWorkChanged(enable) {
             if (!enable && toolBar.selectedButton === "Ponoram")
@@ -147,8 +137,7 @@ Item {
         check: toolBar.showDropPanel
         onClick: {
             toolBar.showDropPanel = check
-            if (typeof settings !== "undefined" && settings !== null)
-                settings.setValue("visibleColorPanel", check)
+            settings.setValue("visibleColorPanel", check)
         }
     }
 
@@ -171,10 +160,9 @@ Item {
                     return base + ".png"
                 }
                 // The registry's texts, translated here in the toolbar's context.
-                toolTipText: qsTranslate("ToolBar", modelData.tip)
-                             + (typeof core !== "undefined" && core ? core.emptyString : "")
+                toolTipText: qsTranslate("ToolBar", modelData.tip) + core.emptyString
                 subToolTipText: toolBar.keyText(modelData.detail === "" ? "" : qsTranslate("ToolBar", modelData.detail))
-                                + (typeof core !== "undefined" && core ? core.emptyString : "")
+                                + core.emptyString
                 onClick: toolBar.toolButtonTriggered(arg, check)
             }
         }
@@ -242,9 +230,7 @@ Item {
         }
         onChosen: {
             toolBar.hideMenu()
-            var s = toolBar.pageSurface
-            if (!s)
-                return
+            var s = surface
             if (action === "upload") s.uploadScreen()
             else if (action === "save") s.saveScreen()
             else if (action === "copy") s.screenSaveToClipboard()
@@ -265,18 +251,15 @@ Item {
         width: toolBar.width
         height: 110
 
-        readonly property var undoArea: (typeof ponoramPaintArea !== "undefined" && ponoramPaintArea
-                                         && ponoramPaintArea.visible) ? ponoramPaintArea : toolBar.area
-
         ToolButton {
             id: undoButton
             objectName: "undoButton"
             x: 24
             y: 32
             name: "undo"
-            enable: dropPanel.undoArea !== null && dropPanel.undoArea.canUndo === true
+            enable: toolBar.area !== null && toolBar.area.canUndo === true
             icon: enable ? "qrc:/component/image/toolbar/undo_active.png" : "qrc:/component/image/toolbar/undo.png"
-            onClick: dropPanel.undoArea.checkUndo()
+            onClick: toolBar.area.checkUndo()
         }
         ToolButton {
             id: redoButton
@@ -284,9 +267,9 @@ Item {
             x: 72
             y: 32
             name: "redo"
-            enable: dropPanel.undoArea !== null && dropPanel.undoArea.canRedo === true
+            enable: toolBar.area !== null && toolBar.area.canRedo === true
             icon: enable ? "qrc:/component/image/toolbar/redo_active.png" : "qrc:/component/image/toolbar/redo.png"
-            onClick: dropPanel.undoArea.checkRedo()
+            onClick: toolBar.area.checkRedo()
         }
 
         Item {
@@ -352,7 +335,7 @@ Item {
             height: 20
             visible: (Tools.usesSubstrate(toolBar.moduleName) || Tools.usesSubstrate(toolBar.itemName))
                      && !toolBar.ponoramWork
-            readonly property bool checked: typeof currentSubstrate !== "undefined" && currentSubstrate === true
+            readonly property bool checked: toolBar.substrate
             Row {
                 id: substrateRow
                 spacing: 8
@@ -363,12 +346,12 @@ Item {
                 }
                 Text {
                     color: "white"; font.family: "Arial"; font.pixelSize: 13
-                    text: qsTr("Substrate") + (typeof core !== "undefined" && core ? core.emptyString : "")
+                    text: qsTr("Substrate") + core.emptyString
                 }
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: if (typeof currentSubstrate !== "undefined") currentSubstrate = !currentSubstrate
+                onClicked: toolBar.substrate = !toolBar.substrate
             }
         }
 
@@ -385,8 +368,8 @@ Item {
                 following = false
             }
             Component.onCompleted: {
-                if (toolBar.area && toolBar.area.currentLineWidth !== undefined)
-                    follow(Math.max(minValue, Math.min(maxValue, toolBar.area.currentLineWidth)))
+                if (toolBar.area)
+                    follow(toolBar.area.currentLineWidth)
             }
             onValueChanged: if (!following) toolBar.changeWidthLineValue(value)
             onValueChangeComplete: toolBar.changeWidthLineValueEnd(value, oldValue)
@@ -398,7 +381,7 @@ Item {
             setCurrentModule("Pen")
             return
         }
-        var last = setting("lastGraphTools")
+        var last = settings.getValue("lastGraphTools")
         last = (last === undefined || last === null) ? "" : String(last)
         setCurrentModule(last !== "" && last !== "Ponoram" ? last : "Line")
     }

@@ -1,11 +1,9 @@
 import QtQuick 2.12
-import "../Component/useful.js" as Fn
 
 // The menu of the other output actions beside the accept button.
 Rectangle {
     id: menu
-    readonly property bool useMail: typeof settings !== "undefined" && settings !== null
-                                    && Fn.flag(settings.isUseMailClient)
+    readonly property bool useMail: settings.isUseMailClient
     signal chosen(string action)
 
     width: 280

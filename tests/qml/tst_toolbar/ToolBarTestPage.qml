@@ -1,16 +1,13 @@
 import QtQuick 2.12
 import "qrc:/qml/qml/Components"
 
-// The toolbar with the scope a capture page gives it, and a record of what it
+// The toolbar with what a capture page gives it, and a record of what it
 // asked the page to do.
 Item {
     id: page
     width: 1000
     height: 600
 
-    property string currentGraphModule: paintArea.currentModule
-    property var currentItem: null
-    property bool currentSubstrate: false
     property var toolClicks: []
     property int colorX: -100
     property int colorEnd: -100
@@ -24,6 +21,7 @@ Item {
         id: paintArea
         objectName: "area"
         property string currentModule: ""
+        property var currentItem: null
         property bool canUndo: false
         property bool canRedo: false
         property int currentLineWidth: 6
@@ -38,6 +36,7 @@ Item {
         x: 20
         y: 20
         shortTool: testShortTool
+        area: paintArea
         onToolClick: {
             paintArea.currentModule = check ? name : ""
             var l = page.toolClicks
