@@ -170,6 +170,7 @@ private slots:
         QScopedPointer<EditPonoramWidget> w(open(panorama(300, 200)));
         QVERIFY(w);
         QSignalSpy closed(w.data(), &EditPonoramWidget::closed);
+        // By name, as the page's accept button calls it.
         QVERIFY(QMetaObject::invokeMethod(w.data(), "uploadScreen"));
         QCOMPARE(core.calls, QStringList{"screenUpload(0,0)"});
         QCOMPARE(closed.count(), 1);
