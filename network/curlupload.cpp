@@ -455,9 +455,9 @@ LoopOutcome runTransferLoop(CURLM *multi, bool verbose, const CurlUploadEvents &
 // completed with a last progress report. Returns libcurl's result of the
 // transfer (CURLE_OK when it did not end by itself).
 CURLcode transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loop,
-                     CurlProtocol protocol, const CurlUploadEvents &events,
-                     const CurlUploadCounters &counters, const std::atomic<bool> &cancel,
-                     CurlUploadResult *result)
+                         CurlProtocol protocol, const CurlUploadEvents &events,
+                         const CurlUploadCounters &counters, const std::atomic<bool> &cancel,
+                         CurlUploadResult *result)
 {
     const char *ctx = contextOf(protocol);
     const bool loopFailed = loop.code != CURLM_OK && !loop.canceled;
