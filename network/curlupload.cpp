@@ -327,25 +327,58 @@ bool prepareFile(CurlProtocol protocol, const CurlUploadParams &params,
     return ok;
 }
 
-// The commands run after the transfer. SFTP: the file goes under a
-// temporary name (sentName) and is renamed when it is complete; FTP keeps
-// its rename-from line.
+// The commands run after the transfer: the file goes under a temporary name
+// (sentName) and is renamed when it is complete, so a broken transfer never
+// leaves a part of it under its own name. A file of that name is removed
+// first (an SFTP rename does not replace one, nor do some FTP servers).
 struct curl_slist *postTransferCommands(CurlProtocol protocol, const QString &path,
                                         const QString &name, QString *sentName)
 {
     struct curl_slist *post = nullptr;
-    *sentName = name;
+    *sentName = name + ".part";
     if (protocol == CurlProtocol::Sftp) {
-        *sentName = name + ".part";
         const RemoteFolder folder = remoteFolder(path);
         post = curl_slist_append(post, ("*rm " + quotedRemotePath(folder, name)).constData());
         post = curl_slist_append(post, ("rename " + quotedRemotePath(folder, *sentName) + " "
                                         + quotedRemotePath(folder, name))
                                            .constData());
     } else {
-        post = curl_slist_append(post, ("RNFR " + name).toUtf8().constData());
+        // FTP commands run in the folder of the URL.
+        post = curl_slist_append(post, ("*DELE " + name).toUtf8().constData());
+        post = curl_slist_append(post, ("RNFR " + *sentName).toUtf8().constData());
+        post = curl_slist_append(post, ("RNTO " + name).toUtf8().constData());
     }
     return post;
+}
+
+// Deletes what a failed or stopped FTP transfer left under its temporary
+// name, on a connection of its own; a server that is gone or refuses keeps
+// it (the next upload of the name replaces it).
+void removePartialFtpFile(const CurlUploadParams &params, const QString &partName)
+{
+    CURL *h = curl_easy_init();
+    if (!h)
+        return;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    KeyCheck keyCheck;
+    struct curl_slist *post = curl_slist_append(nullptr, ("DELE " + partName).toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_URL,
+                     checkUrl(CurlProtocol::Ftp, params.host, params.port, params.path)
+                         .toUtf8()
+                         .constData());
+    applyCommon(h, CurlProtocol::Ftp, params.user, params.password, params.host, params.port,
+                params.verbose, errorBuffer, &keyCheck);
+    // Into the folder, the one command, no listing.
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTQUOTE, post);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 3L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 6L);
+    const CURLcode code = curl_easy_perform(h);
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << partName
+                             << (code == CURLE_OK ? QStringLiteral("removed")
+                                                  : curlErrorText(code, errorBuffer));
+    curl_easy_cleanup(h);
+    curl_slist_free_all(post);
 }
 
 // Everything one transfer hands to libcurl's callbacks and reads back.
@@ -419,11 +452,12 @@ LoopOutcome runTransferLoop(CURLM *multi, bool verbose, const CurlUploadEvents &
 }
 
 // What the ended transfer comes to: canceled, failed with its text, or
-// completed with a last progress report.
-void transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loop,
-                     CurlProtocol protocol, const CurlUploadEvents &events,
-                     const CurlUploadCounters &counters, const std::atomic<bool> &cancel,
-                     CurlUploadResult *result)
+// completed with a last progress report. Returns libcurl's result of the
+// transfer (CURLE_OK when it did not end by itself).
+CURLcode transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loop,
+                         CurlProtocol protocol, const CurlUploadEvents &events,
+                         const CurlUploadCounters &counters, const std::atomic<bool> &cancel,
+                         CurlUploadResult *result)
 {
     const char *ctx = contextOf(protocol);
     const bool loopFailed = loop.code != CURLM_OK && !loop.canceled;
@@ -452,6 +486,7 @@ void transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loop,
         events.uploadProgress(counters.sent.load(), counters.size.load());
         result->status = CurlUploadResult::Completed;
     }
+    return code;
 }
 
 } // namespace
@@ -500,13 +535,18 @@ CurlUploadResult runCurlUpload(CurlProtocol protocol, const CurlUploadParams &pa
     curl_multi_add_handle(multi, t.easy);
 
     const LoopOutcome loop = runTransferLoop(multi, params.verbose, events, counters, cancel);
-    transferOutcome(multi, t, loop, protocol, events, counters, cancel, &result);
+    const CURLcode code = transferOutcome(multi, t, loop, protocol, events, counters, cancel, &result);
 
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
     curl_multi_cleanup(multi);
     curl_slist_free_all(t.post);
     file.close();
+    // Bytes went out, or the finished file could not be renamed: the server
+    // may hold the temporary file.
+    if (protocol == CurlProtocol::Ftp && result.status != CurlUploadResult::Completed
+        && (counters.sent.load() > 0 || code == CURLE_QUOTE_ERROR))
+        removePartialFtpFile(params, sentName);
     return result;
 }
 

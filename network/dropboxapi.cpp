@@ -428,6 +428,10 @@ void QDropboxFile::upload(QString localFileName, bool link)
         return;
     }
     link_ = link;
+    serverFileName_.clear();
+    serverDisplayName_.clear();
+    authorizationRejected_ = false;
+    failureReason_.clear();
     // The name as it is on disk: "#", "?" and "%" are part of it.
     const QString name = QFileInfo(localFileName).fileName();
 
@@ -474,18 +478,31 @@ void QDropboxFile::shareUrl()
     reply->setProperty("dropboxCall", QStringLiteral("share"));
 }
 
+void QDropboxFile::replyFailed(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    authorizationRejected_ = status == 401;
+    if (status > 0)
+        failureReason_ = QStringLiteral("HTTP %1 %2").arg(status).arg(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()).trimmed();
+    else
+        failureReason_ = reply->errorString();
+    emit error(QStringLiteral("DropboxFile: ") + reply->errorString());
+}
+
 void QDropboxFile::managerFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        emit error(QStringLiteral("DropboxFile: ") + reply->errorString());
+        replyFailed(reply);
         releaseManager();
         return;
     }
     const QString call = reply->property("dropboxCall").toString();
     if (call == QLatin1String("upload")) {
-        serverFileName_ =
-            pryx::replyObject(reply->readAll()).value(QStringLiteral("path_lower")).toString();
+        const QJsonObject stored = pryx::replyObject(reply->readAll());
+        serverFileName_ = stored.value(QStringLiteral("path_lower")).toString();
+        serverDisplayName_ = stored.value(QStringLiteral("path_display")).toString();
         if (link_)
             shareUrl();
         else
@@ -494,10 +511,12 @@ void QDropboxFile::managerFinished(QNetworkReply *reply)
         const QString url =
             pryx::replyObject(reply->readAll()).value(QStringLiteral("url")).toString();
         releaseManager();
-        if (url.isEmpty())
-            emit error(QStringLiteral("DropboxFile: the reply holds no shared link"));
-        else
+        if (url.isEmpty()) {
+            failureReason_ = QStringLiteral("the reply holds no shared link");
+            emit error(QStringLiteral("DropboxFile: ") + failureReason_);
+        } else {
             emit shareLinkComplete(url);
+        }
     }
 }
 

@@ -180,6 +180,14 @@ public:
     void setShortUrl(bool on);
     // The "path_lower" of the last upload.
     QString serverFileName() const { return serverFileName_; }
+    // The stored file's path as Dropbox shows it ("path_display").
+    QString serverDisplayName() const { return serverDisplayName_; }
+    // After an error: whether Dropbox refused the token (HTTP 401), whether
+    // the file had been stored before (only its link failed), and what went
+    // wrong in a few words.
+    bool authorizationRejected() const { return authorizationRejected_; }
+    bool fileStored() const { return !serverFileName_.isEmpty(); }
+    QString failureReason() const { return failureReason_; }
 
     Q_INVOKABLE void upload(QString localFileName, bool link);
     Q_INVOKABLE void upload(QString localFileName) { upload(localFileName, false); }
@@ -200,10 +208,15 @@ private:
     QNetworkAccessManager *manager();
     void releaseManager();
 
+    void replyFailed(QNetworkReply *reply);
+
     QPointer<QDropboxAuth> dropboxAuth_;
     bool link_ = false;
     bool shortUrl_ = false;
     QString serverFileName_;
+    QString serverDisplayName_;
+    bool authorizationRejected_ = false;
+    QString failureReason_;
     QNetworkAccessManager *manager_ = nullptr;
 };
 

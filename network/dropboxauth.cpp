@@ -93,3 +93,11 @@ void DropboxAuth::logout()
 }
 
 void DropboxAuth::sharedLinkReceived(QString link) { qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << link; }
+
+void DropboxAuth::authorizationRejected(const QString &token)
+{
+    if (token.isEmpty() || token != accessToken())
+        return;
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "the stored authorisation was refused";
+    logout();
+}

@@ -39,6 +39,9 @@ public slots:
     void logout();
     void infoUpdate();
     void sharedLinkReceived(QString link);
+    // Dropbox refused this token: when it is still the account's, the
+    // account is no longer authorised and must be authorised again.
+    void authorizationRejected(const QString &token);
 
 signals:
     void isAuthChanged();

@@ -2,6 +2,7 @@
 
 #include "network/dropboxapi.h"
 #include "network/dropboxauth.h"
+#include "network/uploadservices.h"
 #include "network/uploadworkersupport.h"
 #include "network/networklog.h"
 
@@ -39,6 +40,17 @@ void HandleDropboxUpload::fail(const QString &text)
     emit error(text);
 }
 
+void HandleDropboxUpload::linkFailed(const QString &storedName, const QString &reason)
+{
+    const QString text = tr("The file \"%1\" is stored in your Dropbox, but its link could not be "
+                            "made: %2. No link was copied.")
+                             .arg(storedName, reason);
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << text;
+    // The error window belongs to the GUI thread, where this object lives.
+    QMetaObject::invokeMethod(
+        this, [text] { pryx::net::services().showError(text); }, Qt::QueuedConnection);
+}
+
 void HandleDropboxUpload::setAccountLookup(std::function<DropboxAuth *()> lookup)
 {
     accountLookup() = std::move(lookup);
@@ -70,6 +82,9 @@ void HandleDropboxUpload::upload(QStringList files, bool archive, int afterActio
     // The thread works with its own copy of the token: a logout or a new
     // authorisation on the GUI thread frees nothing it uses.
     token_ = account_ && account_->isAuth() ? account_->accessToken() : QString();
+    if (account_)
+        connect(this, &HandleDropboxUpload::authorizationRejected, account_.data(),
+                &DropboxAuth::authorizationRejected, Qt::UniqueConnection);
     start(QThread::InheritPriority);
 }
 
@@ -186,9 +201,19 @@ bool HandleDropboxUpload::uploadAndShare(const QString &fileName, QString *link)
     }
     if (cancel_)
         return false;
-    if (!failure.isEmpty()) {
-        fail(failure);
-        return false;
+    if (failure.isEmpty())
+        return true;
+    const QString renew = tr("Dropbox must be authorised again: it no longer accepts this "
+                             "program's authorisation (it was revoked or has expired)");
+    if (file.authorizationRejected())
+        emit authorizationRejected(token_);
+    if (file.fileStored()) {
+        const QString name = file.serverDisplayName().isEmpty() ? file.serverFileName()
+                                                                : file.serverDisplayName();
+        linkFailed(name.mid(name.startsWith(QLatin1Char('/')) ? 1 : 0),
+                   file.authorizationRejected() ? renew : file.failureReason());
+    } else {
+        fail(file.authorizationRejected() ? renew : failure);
     }
-    return true;
+    return false;
 }

@@ -49,6 +49,10 @@ public slots:
     void uploadProg(qlonglong upload, qlonglong total);
     void sharedLinkReceived(QString link);
 
+signals:
+    // Dropbox refused this token: the account must be authorised again.
+    void authorizationRejected(QString token);
+
 protected:
     void run() override;
 
@@ -60,6 +64,9 @@ private:
     // event loop; false when stopped or failed (the error is reported).
     bool uploadAndShare(const QString &fileName, QString *link);
     void fail(const QString &text);
+    // The file is in Dropbox but has no link: said to the user, the job
+    // still completes (nothing is lost).
+    void linkFailed(const QString &storedName, const QString &reason);
     void ended();
 
     QStringList files_;

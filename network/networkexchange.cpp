@@ -28,11 +28,21 @@ HandlerUpload::TargetUpload NetworkExchange::typeUpload()
 
 bool NetworkExchange::checkUploadSize(QStringList files)
 {
+    // The account's limit is known once the user info has answered with one;
+    // until then (nothing stored, or a reply without a usable size, stored as
+    // 0) the service decides, and nothing is refused here.
+    bool known = false;
+    const quint64 limit =
+        Setting::instance()->getValue(QStringLiteral("max_post_size")).toULongLong(&known);
+    if (!known || limit == 0) {
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "the account's upload limit is not known yet";
+        return true;
+    }
     const quint64 sum = batchSize(files);
-    const quint64 limit = Setting::instance()->getValue(QStringLiteral("max_post_size")).toULongLong();
     if (limit < sum) {
-        pryx::net::services().showError(tr("Max upload total size ") + QString::number(limit / 1048576)
-                                      + tr("mb"));
+        const QString text = tr("Max upload total size ") + QString::number(limit / 1048576) + tr("mb");
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << sum << "bytes refused:" << text;
+        pryx::net::services().showError(text);
         return false;
     }
     return true;

@@ -185,6 +185,14 @@
         <source>Could not build the archive: %1</source>
         <translation>Не удалось собрать архив: %1</translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; is stored in your Dropbox, but its link could not be made: %2. No link was copied.</source>
+        <translation>Файл «%1» сохранён в вашем Dropbox, но создать ссылку на него не удалось: %2. Ссылка не скопирована.</translation>
+    </message>
+    <message>
+        <source>Dropbox must be authorised again: it no longer accepts this program&apos;s authorisation (it was revoked or has expired)</source>
+        <translation>Нужно снова авторизоваться в Dropbox: он больше не принимает авторизацию этой программы (она отозвана или истекла)</translation>
+    </message>
 </context>
 <context>
     <name>HandleFTPUpload</name>

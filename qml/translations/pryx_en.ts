@@ -185,6 +185,14 @@
         <source>Could not build the archive: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; is stored in your Dropbox, but its link could not be made: %2. No link was copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dropbox must be authorised again: it no longer accepts this program&apos;s authorisation (it was revoked or has expired)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HandleFTPUpload</name>

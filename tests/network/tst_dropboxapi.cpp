@@ -8,7 +8,9 @@
 #include "network/dropboxapi.h"
 #include "network/dropboxauth.h"
 #include "support/dropboxstandin.h"
+#include "support/systemservers.h"
 #include "support/testsupport.h"
+#include "support/unprivileged.h"
 #include "support/urlrecorder.h"
 
 #include <QDesktopServices>
@@ -419,9 +421,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(1000, 'x')) == 1000);
             f.close();
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-            QFile probe(path);
-            if (probe.open(QIODevice::ReadOnly))
-                QSKIP("the file stays readable with no permission bits (running as root)");
+            // The folders may be passed, the file may not be read.
+            pryx::test::openPathForOthers(dir.path());
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
         }
@@ -431,7 +432,15 @@ private slots:
         QSignalSpy errors(&file, &QDropboxFile::error);
         QSignalSpy links(&file, &QDropboxFile::shareLinkComplete);
         const int uploads = standin_.requests("/2/files/upload").size();
-        file.upload(path, true);
+        {
+            // Root reads any file: the upload runs as a user that may not.
+            pryx::test::UnprivilegedScope user;
+            QVERIFY(user.active());
+            QCOMPARE(QFileInfo::exists(path), kind != "missing");
+            if (kind == "chmod 000")
+                QVERIFY(!QFile(path).open(QIODevice::ReadOnly));
+            file.upload(path, true);
+        }
         QTest::qWait(300);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().first().toString(), "DropboxFile: cannot read " + path);

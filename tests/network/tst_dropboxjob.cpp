@@ -13,6 +13,9 @@
 #include "network/uploadmodel.h"
 #include "support/dropboxstandin.h"
 #include "support/testsupport.h"
+#include "support/topwindows.h"
+#include "windows/errorwidget.h"
+#include "windows/messagedialog.h"
 #include "support/uploadservers.h"
 #include "support/urlrecorder.h"
 
@@ -168,6 +171,41 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(clipboard(), QStringLiteral("before"));
         QVERIFY(browser_.urls.isEmpty());
+    }
+
+    // The capture reached Dropbox, its shared link did not: the error window
+    // says so, no question offers to save the capture, and the job ends as
+    // done (with no link on the clipboard).
+    void storedWithoutLink()
+    {
+        standin_.setControl({{"share_status", 500}});
+        QSignalSpy errors(exchange_, &NetworkExchange::error);
+        QSignalSpy notUploaded(exchange_, &NetworkExchange::captureNotUploaded);
+        QSignalSpy offline(exchange_, &NetworkExchange::internetNotAvailable);
+        QSignalSpy done(Core::instance()->uploadModel(), &UploadModel::uploadComplete);
+        const QString file = source("linkless.png", 3000);
+        const QList<MessageDialog *> questionsBefore = pryx::test::shownWindowsOf<MessageDialog>();
+        exchange_->uploadFile(file, QString(), HandlerUpload::AfterNone);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        const QString said = QStringLiteral("The file \"linkless.png\" is stored in your Dropbox, "
+                                            "but its link could not be made: HTTP 500 Internal "
+                                            "Server Error. No link was copied.");
+        ErrorWidget *shown = nullptr;
+        QTRY_VERIFY([&] {
+            for (ErrorWidget *w : pryx::test::shownWindowsOf<ErrorWidget>())
+                if (w->errorText() == said)
+                    shown = w;
+            return shown != nullptr;
+        }());
+        QTest::qWait(200);
+        QCOMPARE(pryx::test::shownWindowsOf<MessageDialog>(), questionsBefore);
+        QCOMPARE(notUploaded.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(offline.count(), 0);
+        QVERIFY(!Core::instance()->uploadModel()->roundEndedWithoutCompletion());
+        QCOMPARE(clipboard(), QStringLiteral("before"));
+        QCOMPARE(readFile(standin_.root() + "/linkless.png", "<missing>"), readFile(file, "<missing>"));
+        shown->close();
     }
 
     void notAuthorised()

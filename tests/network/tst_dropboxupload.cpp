@@ -6,8 +6,11 @@
 #include "network/dropboxapi.h"
 #include "network/dropboxauth.h"
 #include "network/handledropboxupload.h"
+#include "network/uploadservices.h"
 #include "support/dropboxstandin.h"
+#include "support/systemservers.h"
 #include "support/testsupport.h"
+#include "support/unprivileged.h"
 #include "support/uploadservers.h"
 #include "support/urlrecorder.h"
 
@@ -61,6 +64,10 @@ struct Run : QObject {
     bool go(const QStringList &files, bool archive = false, int after = 0, int ms = 20000)
     {
         job->upload(files, archive, after);
+        return waitFinished(ms);
+    }
+    bool waitFinished(int ms = 20000)
+    {
         QElapsedTimer t;
         t.start();
         while (!events.contains("finished") && t.elapsed() < ms)
@@ -231,12 +238,10 @@ private slots:
         QTest::addColumn<QString>("errorHas");
         QTest::addColumn<bool>("uploadSent");
         QTest::newRow("bad token") << QJsonObject() << "expired" << "e1.png"
-                                   << "DropboxFile: " << true;
+                                   << "Dropbox must be authorised again" << true;
         QTest::newRow("conflict") << QJsonObject{{"upload_status", 409}} << "" << "e2.png"
                                   << "Conflict" << true;
         QTest::newRow("server error") << QJsonObject{{"upload_status", 500}} << "" << "e3.png"
-                                      << "DropboxFile: " << true;
-        QTest::newRow("link refused") << QJsonObject{{"share_status", 500}} << "" << "e4.png"
                                       << "DropboxFile: " << true;
         QTest::newRow("hang") << QJsonObject{{"hang", 20}} << "" << "e5.png"
                               << "DropboxFile: " << true;
@@ -274,11 +279,10 @@ private slots:
             files << source(file, 4000);
         else
             files << source("ok.bin", 100) << src_ + "/not-there.bin";
-        if (QByteArray(QTest::currentDataTag()) == "unreadable file") {
+        const bool unreadable = QByteArray(QTest::currentDataTag()) == "unreadable file";
+        if (unreadable) {
             QVERIFY(QFile::setPermissions(files.first(), QFileDevice::Permissions()));
-            QFile probe(files.first());
-            if (probe.open(QIODevice::ReadOnly))
-                QSKIP("the file stays readable with no permission bits (running as root)");
+            pryx::test::openPathForOthers(src_);
         }
 
         const int uploads = standin_.requests("/2/files/upload").size();
@@ -286,19 +290,56 @@ private slots:
         QElapsedTimer t;
         t.start();
         Run run(account);
-        QVERIFY(run.go(files, false, 5));
+        if (unreadable) {
+            // Root reads any file: the upload thread runs as a user that may
+            // not (it takes the user of the thread that starts it).
+            pryx::test::UnprivilegedScope user;
+            QVERIFY(user.active());
+            QVERIFY(!QFile(files.first()).open(QIODevice::ReadOnly));
+            run.job->upload(files, false, 5);
+        }
+        QVERIFY(unreadable ? run.waitFinished() : run.go(files, false, 5));
         QCOMPARE(run.errors.size(), 1);
         QVERIFY2(run.errors.first().contains(errorHas), qPrintable(run.errors.first()));
         QVERIFY(run.links.isEmpty());
         QCOMPARE(standin_.requests("/2/files/upload").size() > uploads, uploadSent);
-        if (!control.contains("share_status"))
-            QCOMPARE(standin_.requests("/2/sharing/create_shared_link").size(), shares);
+        QCOMPARE(standin_.requests("/2/sharing/create_shared_link").size(), shares);
         QVERIFY(t.elapsed() < 10000);
         // No share page with an empty link.
         QTest::qWait(50);
         QVERIFY(browser_.urls.isEmpty());
         if (!file.isEmpty() && file != "gone.png")
-            QVERIFY(!QFile::exists(stored(file)) || control.contains("share_status"));
+            QVERIFY(!QFile::exists(stored(file)));
+        if (!token.isEmpty()) {
+            // The refused authorisation is gone: the account must be authorised again.
+            QTRY_VERIFY(!account->isAuth());
+            QVERIFY(s->getValue("drop_box_token_apiv2", true).toString().isEmpty());
+            s->setValue("drop_box_token_apiv2", standin_.token(), true);
+        }
+    }
+
+    // The file reached Dropbox, the shared link did not come: that is said,
+    // with the file's name, and the job completes without a link or a share
+    // step; nothing is reported as lost.
+    void linkFailsAfterStore()
+    {
+        standin_.setControl({{"share_status", 500}});
+        QStringList shown;
+        pryx::net::services().showError = [&shown](const QString &text) { shown << text; };
+        const QString file = source("Stored Shot.png", 4000);
+        Run run(account_);
+        QVERIFY(run.go({file}, false, 5));
+        pryx::net::resetServices();
+        QCOMPARE(run.errors, QStringList());
+        QVERIFY(run.links.isEmpty());
+        QCOMPARE(run.events.last(), QString("finished"));
+        QCOMPARE(readFile(stored("Stored Shot.png"), "<missing>"), readFile(file, "<missing>"));
+        QCOMPARE(shown, QStringList{"The file \"Stored Shot.png\" is stored in your Dropbox, but its "
+                                    "link could not be made: HTTP 500 Internal Server Error. No link "
+                                    "was copied."});
+        QTest::qWait(50);
+        QVERIFY(browser_.urls.isEmpty());
+        QVERIFY(account_->isAuth());
     }
 
     void notAuthorised()

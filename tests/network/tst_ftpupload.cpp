@@ -272,35 +272,56 @@ private slots:
         QTest::addColumn<bool>("sftp");
         addProtocolRows("server gone mid-transfer");
     }
+    // A server that crashes in the middle of a transfer: the job fails, no
+    // part of the file is left under its own name, and once the server is
+    // back the same name uploads in full.
     void serverGone()
     {
         QFETCH(bool, sftp);
-        pryx::test::ScriptServer slow;
         const QString root = pryx::test::testRoot() + (sftp ? "/gone-s" : "/gone-f");
-        QString err;
-        bool ok;
-        if (sftp) {
-            pryx::test::SftpServerOptions o;
-            o.root = root;
-            o.hostKey = pryx::test::testRoot() + "/sftp_host_key";   // one host, one key
-            o.throttle = 2 * 1048576;
-            ok = pryx::test::startSftpServer(slow, o, &err);
-        } else {
-            pryx::test::FtpServerOptions o;
-            o.root = root;
-            o.throttle = 2 * 1048576;
-            ok = pryx::test::startFtpServer(slow, o, &err);
-        }
-        QVERIFY2(ok, qPrintable(err));
+        auto start = [&](pryx::test::ScriptServer &server, int throttle) {
+            QString err;
+            bool ok;
+            if (sftp) {
+                pryx::test::SftpServerOptions o;
+                o.root = root;
+                o.hostKey = pryx::test::testRoot() + "/sftp_host_key";   // one host, one key
+                o.throttle = throttle;
+                ok = pryx::test::startSftpServer(server, o, &err);
+            } else {
+                pryx::test::FtpServerOptions o;
+                o.root = root;
+                o.throttle = throttle;
+                ok = pryx::test::startFtpServer(server, o, &err);
+            }
+            if (!ok)
+                qWarning("%s", qPrintable(err));
+            return ok;
+        };
+        pryx::test::ScriptServer slow;
+        QVERIFY(start(slow, 2 * 1048576));
         const QString file = pryx::test::makeDataFile(src_ + "/gone/big.bin", 32 * 1048576);
         UploadJobProbe job(sftp);
         job.upload({file}, "tester", "secret", "127.0.0.1", "", slow.port(), QString(), false);
         QTRY_VERIFY_WITH_TIMEOUT(job.sent() > 2 * 1048576, 20000);
+        QVERIFY(!QDir(root).entryList(QDir::Files).isEmpty());   // being written
         slow.kill();
         QVERIFY(job.waitEnded());
         QCOMPARE(job.completes, 0);
         QCOMPARE(job.errors.size(), 1);
         QVERIFY2(job.errors.first().contains("upload failed"), qPrintable(job.errors.first()));
+        QVERIFY(!QFileInfo::exists(root + "/big.bin"));
+
+        pryx::test::ScriptServer back;
+        QVERIFY(start(back, 0));
+        const QString again = pryx::test::makeDataFile(src_ + "/gone again/big.bin", 200000, 5);
+        UploadJobProbe next(sftp);
+        next.upload({again}, "tester", "secret", "127.0.0.1", "", back.port(), QString(), false);
+        QVERIFY(next.waitEnded());
+        QCOMPARE(next.errors, QStringList());
+        QCOMPARE(next.completes, 1);
+        QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"big.bin"});
+        QCOMPARE(readFile(root + "/big.bin", "<missing>"), readFile(again, "<missing>"));
     }
 
     void cancel_data()
@@ -353,6 +374,11 @@ private slots:
         QCOMPARE(job->errors, QStringList());
         QVERIFY(job->sent() < QFileInfo(file).size());
         delete job;
+        // The FTP server, still there, lets the part that arrived be removed.
+        if (!sftp)
+            QCOMPARE(QDir(root).entryList(QDir::Files), QStringList());
+        else
+            QVERIFY(!QFileInfo::exists(root + "/big.bin"));
     }
 
     void twoJobsSideBySide_data()

@@ -1,6 +1,7 @@
 // The front end's target choice and size check, FTP and SFTP jobs through the
 // front end against real servers, a Dropbox job without an account, and the upload list
 // model as QML reads it.
+#include "core/base/paths.h"
 #include "core/base/servicehosts.h"
 #include "core/base/setting.h"
 #include "network/handledropboxupload.h"
@@ -9,11 +10,16 @@
 #include "network/uploadarchive.h"
 #include "network/uploadmodel.h"
 #include "network/uploadservices.h"
+#include "support/pryxchild.h"
+#include "support/sqlfile.h"
 #include "support/standin.h"
+#include "support/systemservers.h"
 #include "support/testsupport.h"
 #include "support/uploadservers.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -114,7 +120,10 @@ private slots:
         QTest::addColumn<QVariant>("limit");
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unset") << QVariant() << false << "Max upload total size 0mb";
+        // Not known yet (no user info) or no usable size in it: the service decides.
+        QTest::newRow("unset") << QVariant() << true << "";
+        QTest::newRow("empty") << QVariant("") << true << "";
+        QTest::newRow("no size in the reply") << QVariant("0") << true << "";
         QTest::newRow("exact") << QVariant("3000") << true << "";
         QTest::newRow("one byte less") << QVariant("2999") << false << "Max upload total size 0mb";
         QTest::newRow("1.5 mb limit") << QVariant("1572864") << true << "";
@@ -134,6 +143,65 @@ private slots:
         NetworkExchange ex;
         QCOMPARE(ex.checkUploadSize({d}), passes);
         QCOMPARE(shownErrors_, text.isEmpty() ? QStringList() : QStringList{text});
+    }
+
+    // "pryx FILE" as its own process right after start, with a login stored
+    // and the user info held by the service: the account's limit is not
+    // known, and the file goes to the service. With a limit known from an
+    // earlier answer, a file over it is refused and one within it (handed
+    // over by a later start) goes.
+    void commandLineUploadBeforeUserInfo()
+    {
+        Setting *s = Setting::instance();
+        s->setValue("type_upload", "pryx");
+        s->setValue("language", "en");
+        s->setValue("max_post_size", QVariant());
+        QVERIFY(s->flush());
+        pryx::test::sqlRows(pryx::databasePath(), "DELETE FROM Settings WHERE name = 'max_post_size'");
+        QCOMPARE(pryx::test::sqlRows(pryx::databasePath(),
+                                     "SELECT count(*) FROM Settings WHERE name = 'max_post_size'"),
+                 QStringList{"0"});
+        service_.setScript(QJsonArray{QJsonObject{
+            {"method", "GET"}, {"path", "^/drive/v1/about"}, {"hold", "userinfo"}}});
+        service_.clearLog();
+        const QString within = pryx::test::makeDataFile(src_ + "/cl/within.bin", 3 * 1048576, 31);
+        const QString over = pryx::test::makeDataFile(src_ + "/cl/over.bin", 3 * 1048576, 32);
+        const QString small = pryx::test::makeDataFile(src_ + "/cl/small.bin", 1048576, 33);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");   // the test's own X display
+        env.insert("PRYX_API_HOST", service_.host());
+        auto sentBodies = [this] {
+            QStringList sums;
+            for (const auto &r : service_.requests())
+                if (r.method == "PUT")
+                    sums << QString::fromLatin1(r.sha256);
+            return sums;
+        };
+        {
+            pryx::test::RunningChild pryx;
+            QVERIFY(pryx.start(pryx::test::programPath(), {"-debug", within}, env));
+            QVERIFY2(QTest::qWaitFor([&] { return sentBodies().size() == 1; }, 20000),
+                     pryx.output().right(3000).constData());
+            QCOMPARE(sentBodies(), QStringList{QString::fromLatin1(pryx::test::sha256Of(within))});
+            QVERIFY2(!pryx.output().contains("Max upload total size"), pryx.output().right(3000).constData());
+        }
+
+        service_.clearLog();
+        s->setValue("max_post_size", QString::number(2 * 1048576));
+        QVERIFY(s->flush());
+        pryx::test::RunningChild pryx;
+        QVERIFY(pryx.start(pryx::test::programPath(), {"-debug", over}, env));
+        QVERIFY2(pryx.waitFor("bytes refused: \"Max upload total size 2mb\"", 20000),
+                 pryx.output().right(3000).constData());
+        pryx::test::RunningChild later;
+        QVERIFY(later.start(pryx::test::programPath(), {small}, env));
+        QVERIFY(later.waitForExit(20000));
+        QVERIFY2(QTest::qWaitFor([&] { return sentBodies().size() == 1; }, 20000),
+                 pryx.output().right(3000).constData());
+        QCOMPARE(sentBodies(), QStringList{QString::fromLatin1(pryx::test::sha256Of(small))});
+        service_.setScript(QJsonArray());
+        service_.release("userinfo");
     }
 
     void sizeMessageWholeMegabytes()

@@ -12,6 +12,8 @@ Behaviour for the next requests can be changed by writing a JSON object to
   {"delay": 1}             read an upload, wait, then answer as usual
   {"token_reply": x}       answer token requests with 200 and x (an object as
                            JSON, a string as plain text)
+  {"token_revoked": true}  refuse the token everywhere (401), as after the
+                           user revoked the program's access
 """
 
 import argparse
@@ -86,6 +88,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def bearer_ok(self):
+        if control().get("token_revoked"):
+            return False
         return self.headers.get("Authorization", "") == "Bearer " + ARGS.token
 
     def do_GET(self):

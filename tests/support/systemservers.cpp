@@ -137,7 +137,8 @@ bool SystemServer::launch(const LocalAccount &account, const QString &command, Q
     return true;
 }
 
-bool SystemServer::startVsftpd(const LocalAccount &account, const QString &dir, QString *error)
+bool SystemServer::startVsftpd(const LocalAccount &account, const QString &dir, QString *error,
+                               const QByteArray &extraConfig)
 {
     QDir().mkpath(dir + "/empty");
     port_ = freePort();
@@ -150,7 +151,8 @@ bool SystemServer::startVsftpd(const LocalAccount &account, const QString &dir, 
                             "secure_chroot_dir=" + QFile::encodeName(dir + "/empty") + "\n"
                             "pam_service_name=vsftpd\nseccomp_sandbox=NO\nisolate_network=NO\n"
                             "xferlog_enable=YES\nlog_ftp_protocol=YES\n"
-                            "vsftpd_log_file=" + QFile::encodeName(logFile_) + "\n";
+                            "vsftpd_log_file=" + QFile::encodeName(logFile_) + "\n"
+                            + extraConfig;
     if (!writeFile(conf, text)) {
         *error = QStringLiteral("cannot write ") + conf;
         return false;

@@ -36,12 +36,16 @@ class SystemServer
 {
 public:
     ~SystemServer();
-    bool startVsftpd(const LocalAccount &account, const QString &dir, QString *error);
+    // extraConfig: more lines of vsftpd.conf (e.g. "local_max_rate=...\n").
+    bool startVsftpd(const LocalAccount &account, const QString &dir, QString *error,
+                     const QByteArray &extraConfig = QByteArray());
     // port 0: a free one.
     bool startSshd(const LocalAccount &account, const QString &dir, const QString &hostKey,
                    QString *error, int port = 0);
     void stop();
     int port() const { return port_; }
+    // The server's main process (vsftpd forks one process per session below it).
+    qint64 pid() const { return process_.processId(); }
     // The server's own log (vsftpd's protocol log, sshd's messages).
     QString log() const;
 

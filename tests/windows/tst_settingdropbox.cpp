@@ -5,11 +5,16 @@
 #include "core/core.h"
 #include "network/autorization.h"
 #include "network/dropboxauth.h"
+#include "network/networkexchange.h"
+#include "windows/messagedialog.h"
 #include "windows/settingwidget.h"
 
 #include "support/dropboxstandin.h"
 #include "support/logcollector.h"
 #include "support/quickitems.h"
+#include "support/testsupport.h"
+#include "support/topwindows.h"
+#include "support/uploadservers.h"
 #include "support/urlrecorder.h"
 
 #include <QDesktopServices>
@@ -95,6 +100,44 @@ private slots:
         QVERIFY(st()->getValue("drop_box_token_apiv2", true).toString().isEmpty());
         QCOMPARE(st()->getValue("ftp_host").toString(), QStringLiteral("ftp.example.test"));
         QCOMPARE(warnings_.takeWarnings(), QStringList());
+    }
+
+    // Dropbox no longer accepts the program's authorisation (revoked by the
+    // user, or expired): an upload says, in the user's language, that Dropbox
+    // must be authorised again, and the page shows the account as not linked.
+    void revokedAuthorisation()
+    {
+        st()->setValue("type_upload", "dropbox");
+        st()->setLanguage("ru");
+        w_.reset(new SettingWidget);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.data()));
+        QTRY_VERIFY(shown("dropboxAuthLink"));
+        browser_.urls.clear();
+        click("dropboxAuthLink");
+        QTRY_COMPARE(browser_.urls.size(), 1);
+        QCOMPARE(pryx::test::followAuthorizeUrl(browser_.urls.first()), QByteArray("drpbox auth complete"));
+        DropboxAuth *dropbox = Core::instance()->account()->dropBoxAuth();
+        QTRY_VERIFY_WITH_TIMEOUT(dropbox->isAuth() && dropbox->total() > 0, 10000);
+        QTRY_VERIFY(shown("dropboxAccount"));
+
+        standin_.setControl({{"token_revoked", true}});
+        const QString capture = pryx::test::makeDataFile(pryx::test::testRoot() + "/shot.png", 5000);
+        Core::instance()->networkExchange()->uploadFile(capture, QString(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pryx::test::shownWindowsOf<MessageDialog>().isEmpty(), 15000);
+        MessageDialog *question = pryx::test::shownWindowsOf<MessageDialog>().first();
+        // The capture is not in Dropbox: saving it is offered.
+        QCOMPARE(question->data("message").toString(),
+                 QStringLiteral("Нужно снова авторизоваться в Dropbox: он больше не принимает "
+                                "авторизацию этой программы (она отозвана или истекла). "
+                                "Сохранить файл на диск?"));
+        QTRY_VERIFY(shown("dropboxAuthLink"));
+        QVERIFY(!shown("dropboxAccount"));
+        QVERIFY(!dropbox->isAuth());
+        QVERIFY(st()->getValue("drop_box_token_apiv2", true).toString().isEmpty());
+        question->done(1);
+        standin_.setControl({});
+        st()->setLanguage("en");
     }
 };
 
