@@ -249,7 +249,8 @@ void SingleApplication::read(QLocalSocket *socket)
     const int end = buffer.indexOf(kTerminator);
     if (end >= 0) {
         drop(socket);
-        handle(buffer.left(end));
+        if (end > 0)
+            handle(buffer.left(end));
         return;
     }
     if (buffer.size() > kMaxMessage) {
