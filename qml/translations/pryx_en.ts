@@ -58,6 +58,10 @@
         <source>The service sent no access token</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Core</name>
@@ -147,6 +151,22 @@
     </message>
     <message>
         <source>Internet is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pryx %1 could not be installed (%2). Pryx %3 keeps running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it did not start</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -607,15 +627,75 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot; and the settings were reset.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The settings could not be saved: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Slect screen capture game path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>proxy password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dropbox login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; none of its values could be read, the settings were reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; %3 of its values were read from it and kept, the others were reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file is in use by another program (%1). Settings are taken from memory, and changes are saved as soon as the file is free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings database does not answer; settings are taken from memory and changes are kept until it answers again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These settings cannot be read and have to be typed again: %1. If you have a copy of that file, put it back while Pryx is not running; until you type them again the stored values are kept as they are.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is not a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is not the one they were saved with.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key of the encrypted settings could not be saved in &quot;%1&quot;; logins and passwords are kept only until the program ends.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1037,6 +1117,18 @@
     </message>
     <message>
         <source>The update could not be installed: the updater did not start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update was refused: its address is not a secure (https) one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update is larger than allowed and was refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
