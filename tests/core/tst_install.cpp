@@ -1,6 +1,7 @@
 // `cmake --install` of this build into a temporary root (DESTDIR, prefix
 // /usr): the tree it makes, the menu entry, metainfo and manual page as the
-// desktop's own tools see them, and the installed program run from there: it
+// desktop's own tools see them, the Debian package of the same tree as
+// lintian sees it, and the installed program run from there: it
 // finds its audio library, registers itself at login, and, owned by a
 // package, leaves its updates to the package manager.
 
@@ -210,6 +211,46 @@ private slots:
         const pryx::test::ChildResult check =
             runChild("desktop-file-validate", {pryx::platform::autostartFilePath()});
         QVERIFY2(check.exitCode == 0 && check.out.isEmpty(), check.out.constData());
+    }
+
+    // The Debian package of the same tree: lintian finds no error and no
+    // warning, it holds exactly the installed files, no maintainer script,
+    // and depends on what the binaries link and on what the program loads.
+    void debianPackage()
+    {
+        const QString out = pryx::test::testRoot() + "/deb";
+        const pryx::test::ChildResult cpack = runChild(
+            PRYX_CPACK, {"-G", "DEB", "--config", PRYX_BINARY_DIR "/CPackConfig.cmake", "-B", out}, 120000);
+        QVERIFY2(cpack.exitCode == 0 && !cpack.timedOut, (cpack.out + cpack.err).constData());
+        const QString deb = out + "/pryx_" PRYX_VERSION "_amd64.deb";
+        QVERIFY2(QFileInfo::exists(deb), cpack.out.constData());
+
+        const pryx::test::ChildResult lintian = runChild("lintian", {"--fail-on", "error", deb}, 120000);
+        QVERIFY2(lintian.exitCode == 0 && !lintian.timedOut, (lintian.out + lintian.err).constData());
+        QVERIFY2(!lintian.out.contains("E: ") && !lintian.out.contains("W: "), lintian.out.constData());
+
+        const pryx::test::ChildResult contents = runChild("dpkg-deb", {"--contents", deb});
+        QCOMPARE(contents.exitCode, 0);
+        QStringList files;
+        for (const QByteArray &line : contents.out.split('\n')) {
+            if (line.startsWith("-"))   // files; their folders are listed with "d"
+                files << QString::fromUtf8(line.mid(line.indexOf("./") + 2));
+            QVERIFY2(line.isEmpty() || line.contains(" root/root "), line.constData());
+        }
+        QStringList installed;
+        for (QDirIterator it(destDir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            installed << QDir(destDir()).relativeFilePath(it.next());
+        files.sort();
+        installed.sort();
+        QCOMPARE(files, installed);
+
+        const pryx::test::ChildResult control = runChild("dpkg-deb", {"--info", deb});
+        for (const char *script : {"preinst", "postinst", "prerm", "postrm"})
+            QVERIFY2(!control.out.contains(QByteArray(" ") + script + " "), control.out.constData());
+        const pryx::test::ChildResult depends = runChild("dpkg-deb", {"--field", deb, "Depends"});
+        for (const char *package : {"libqt5core5a", "libqt5quick5", "libcurl4", "libquazip1-qt5-1",
+                                    "qml-module-qtquick2", "qml-module-qtquick-controls2", "libqt5sql5-sqlite"})
+            QVERIFY2(depends.out.contains(package), depends.out.constData());
     }
 
     // Owned by a package, the program tells the user once that a newer
