@@ -27,10 +27,12 @@ QString processLocaleName();
 void chooseSceneGraphBackend();
 
 // The command line as the program understands it. Option words ("-debug",
-// "-beta" with its two values, "-z", "-o", "-updcomp", "-help", the capture
-// options) are never files.
+// "-beta" with its two values, "-z", "-o", "-updcomp", "-help", "--help",
+// "-h", "--version", the capture options) are never files; after "--" every
+// argument is a file, also one that starts with "-".
 struct CommandLine {
-    bool help = false;
+    bool help = false;           // "-help", "--help" or "-h"
+    bool version = false;        // "--version"
     bool betaHelp = false;       // "-beta" with fewer than two values
     bool beta = false;
     QString authHost;
@@ -44,6 +46,7 @@ struct CommandLine {
     bool screen = false;         // "-screen": a region capture
     QStringList files;           // files to upload
     QStringList skipped;         // macOS temporary screenshots left out
+    QStringList unknown;         // words before "--" that look like options but are none
 };
 
 // What a start asks the program to do, tested in this order.
@@ -59,5 +62,8 @@ bool isMacTemporaryScreenshot(const QString &path);
 
 QStringList helpLines();
 QStringList betaHelpLines();
+QString versionLine();
+// The refusal of an unknown option, in the language of the process locale.
+QStringList unknownOptionLines(const QString &option);
 
 } // namespace pryx

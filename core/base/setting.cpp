@@ -560,15 +560,39 @@ QVariant Setting::currentHostUrl() { return pryx::serviceHost(pryx::Service::Aut
 int Setting::colorColorLine() { return getValue(QStringLiteral("colorColorLine")).toInt(); }
 void Setting::setColorColorLine(int value) { setValue(QStringLiteral("colorColorLine"), value); }
 
+void Setting::setAutostartProgram(const QString &program)
+{
+    autostartProgram_ = program;
+    autostartProgramSet_ = true;
+}
+
+QString Setting::autostartProgram() const
+{
+    return autostartProgramSet_ ? autostartProgram_ : QCoreApplication::applicationFilePath();
+}
+
 void Setting::syncAutostart()
 {
+    const QString program = autostartProgram();
     const bool wanted = flag(QStringLiteral("autostart"));
     if (!pryx::platform::autostartEntryExists()) {
-        if (wanted)
-            pryx::platform::setAutostart(true, QCoreApplication::applicationFilePath());
+        if (wanted && !program.isEmpty())
+            pryx::platform::setAutostart(true, program);
         return;
     }
+    const QString starts = pryx::platform::autostartProgram();
     const bool enabled = pryx::platform::autostartEnabled();
+    if (program.isEmpty()) {
+        if (QFileInfo(starts).canonicalFilePath() == QCoreApplication::applicationFilePath()) {
+            qCDebug(lcSetting) << Q_FUNC_INFO << "entry of this build tree removed:" << starts;
+            pryx::platform::removeAutostart();
+            return;
+        }
+    } else if (starts != program
+               && (!QFileInfo(starts).isExecutable() || pryx::platform::isBuildTreeProgram(starts))) {
+        qCDebug(lcSetting) << Q_FUNC_INFO << "entry started" << starts << "- now" << program;
+        pryx::platform::setAutostart(enabled, program);
+    }
     if (enabled == wanted)
         return;
     qCDebug(lcSetting) << "autostart follows the entry:" << enabled;
@@ -583,7 +607,12 @@ void Setting::changeValue(QString name, QVariant value)
     if (name != QLatin1String("autostart") || followingAutostart_)
         return;
     qCDebug(lcSetting) << "change autostart";
-    pryx::platform::setAutostart(value.toBool(), QCoreApplication::applicationFilePath());
+    const QString program = autostartProgram();
+    if (program.isEmpty()) {
+        qCDebug(lcSetting) << Q_FUNC_INFO << "a build tree's program registers nothing at login";
+        return;
+    }
+    pryx::platform::setAutostart(value.toBool(), program);
 }
 
 void Setting::resetDefault()

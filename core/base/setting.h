@@ -65,8 +65,15 @@ public:
     void loadTranslation();
     // Makes the session's autostart entry and "autostart" agree: a missing
     // entry is written from the setting, an existing one (which the desktop's
-    // own settings may have switched) is taken into the setting.
+    // own settings may have switched) is taken into the setting, and one that
+    // starts a build tree's program or a program no longer there is made to
+    // start the autostart program.
     void syncAutostart();
+    // The program the autostart entry starts (by default this one). Empty:
+    // none, the program registers nothing at login and removes an entry
+    // that starts it (a program run from its build tree).
+    void setAutostartProgram(const QString &program);
+    QString autostartProgram() const;
     // The update feed's name of this build: "linux_" and the processor.
     static QString platformName();
     static QString platformNameFor(const QString &cpuArchitecture);
@@ -203,5 +210,7 @@ private:
     bool starting_ = true;
     bool stallReported_ = false;
     bool followingAutostart_ = false;
+    bool autostartProgramSet_ = false;
+    QString autostartProgram_;
     QByteArray valueKey_;
 };

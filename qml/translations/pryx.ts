@@ -64,6 +64,17 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>pryx: unknown option &quot;%1&quot;</source>
+        <translation>pryx: неизвестный параметр «%1»</translation>
+    </message>
+    <message>
+        <source>Try &quot;pryx --help&quot; for the options; a file whose name starts with &quot;-&quot; goes after &quot;--&quot;.</source>
+        <translation>Список параметров выводит «pryx --help»; файл, имя которого начинается с «-», указывается после «--».</translation>
+    </message>
+</context>
+<context>
     <name>Core</name>
     <message>
         <source>Warning</source>
@@ -159,10 +170,6 @@
     </message>
     <message>
         <source>update</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1131,7 +1138,11 @@
     </message>
     <message>
         <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вышла версия Pryx %1, но установить её нельзя: в папку %2 нет права записи. Pryx %3 продолжает работать.</translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available. Pryx %2 here belongs to the package &quot;%3&quot;: update it with the package manager.</source>
+        <translation>Вышла версия Pryx %1. Установленная здесь Pryx %2 входит в пакет «%3»: обновите её через менеджер пакетов.</translation>
     </message>
 </context>
 <context>

@@ -64,6 +64,17 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>pryx: unknown option &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &quot;pryx --help&quot; for the options; a file whose name starts with &quot;-&quot; goes after &quot;--&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Core</name>
     <message>
         <source>The capture is empty and was not uploaded</source>
@@ -159,10 +170,6 @@
     </message>
     <message>
         <source>update</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1129,6 +1136,10 @@
     </message>
     <message>
         <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available. Pryx %2 here belongs to the package &quot;%3&quot;: update it with the package manager.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
