@@ -93,14 +93,18 @@ void setDeviceGeometry(QWindow *window, QScreen *screen, const QRect &rect)
         window->setGeometry(rect);
         return;
     }
-    // The logical geometry that maps to `rect` through the screen, for
-    // Qt's own bookkeeping; the device rectangle then goes to the window
-    // system as it is, since rounding a fractional factor may miss it.
-    const qreal f = screen->devicePixelRatio();
-    const QPoint origin = deviceGeometry(screen).topLeft();
-    const QPoint topLeft = origin + (QPointF(rect.topLeft() - origin) / f).toPoint();
-    window->setGeometry(QRect(topLeft, (QSizeF(rect.size()) / f).toSize()));
-    window->create();
+    // Before it exists: the logical geometry that maps to `rect` through the
+    // screen, for Qt's own bookkeeping. Then the device rectangle goes to
+    // the window system as it is: rounding a fractional factor may miss it,
+    // and for a window that exists Qt would map a logical geometry through
+    // whichever screen holds its centre.
+    if (!window->handle()) {
+        const qreal f = screen->devicePixelRatio();
+        const QPoint origin = deviceGeometry(screen).topLeft();
+        const QPoint topLeft = origin + (QPointF(rect.topLeft() - origin) / f).toPoint();
+        window->setGeometry(QRect(topLeft, (QSizeF(rect.size()) / f).toSize()));
+        window->create();
+    }
     if (QPlatformWindow *native = window->handle()) {
         if (native->geometry() != rect)
             native->setGeometry(rect);
