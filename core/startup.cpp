@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTranslator>
@@ -65,6 +66,13 @@ QString initProcessLocale()
             g_localeName = QStringLiteral("C");
     }
     return g_localeName;
+}
+
+void enableHighDpiScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
 void chooseSceneGraphBackend()

@@ -19,6 +19,14 @@ namespace pryx {
 QString initProcessLocale();
 QString processLocaleName();
 
+// Scales every window as the desktop asks: by QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS and, on X11, the Xft.dpi resource (192 dpi is
+// twice 96); QT_AUTO_SCREEN_SCALE_FACTOR=0 switches the last off. A factor
+// from the resolution is rounded to a whole number, so that images and
+// lines stay sharp (QT_SCALE_FACTOR_ROUNDING_POLICY may choose otherwise).
+// Call before the application object exists.
+void enableHighDpiScaling();
+
 // Chooses Qt Quick's software scene graph unless the environment names a
 // backend (QT_QUICK_BACKEND or QMLSCENE_DEVICE). The pages are flat images
 // and text: drawn in software they need no OpenGL context, render thread or
