@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -37,6 +37,15 @@ bench: build
 	@cmake --build $(BUILD) --target benches -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; PRYX_TEST_SCREEN=7680x2160x24 sh tests/support/isolate.sh $$b || exit 1; done
+
+# The Debian package of what `cmake --install` installs (CPack), checked by
+# lintian: any error fails the target.
+package: configure
+	@cmake --build $(BUILD) --target pryx audiolib pryx_data -j $(JOBS)
+	@cd $(BUILD) && cpack -G DEB
+	@deb=$$(ls -t $(BUILD)/pryx_*.deb | head -n 1); \
+	  echo "make package: $$deb"; \
+	  lintian --fail-on error --display-info "$$deb"
 
 clean:
 	rm -rf $(BUILD)

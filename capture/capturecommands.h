@@ -14,12 +14,15 @@
 namespace pryx::capture {
 
 // A finished capture: the rendered image and where it lay on the desktop
-// (desktop coordinates; null when it does not lie on the desktop, as the
-// panorama editor's).
+// (device pixels of the desktop; null when it does not lie on the desktop,
+// as the panorama editor's).
 struct Capture
 {
     QImage image;
     QRect selection;
+    // Device pixels of the frame line the view draws along the selection's
+    // left and top edges (one page pixel: more on a scaled display).
+    int frame = 1;
 };
 
 class CaptureCommands : public QObject

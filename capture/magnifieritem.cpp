@@ -1,9 +1,8 @@
 #include "capture/magnifieritem.h"
 
-#include <QGuiApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 MagnifierItem::MagnifierItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -24,14 +23,9 @@ QString MagnifierItem::colorName(QRgb rgb)
 
 void MagnifierItem::setBackground(const QPixmap &pxm)
 {
-    QScreen *primary = QGuiApplication::primaryScreen();
-    const qreal r = primary ? primary->devicePixelRatio() : 1.0;
-    // At ratio 1 the grab is used as it is (no second copy of the desktop).
-    if (qFuzzyCompare(r, 1.0) || pxm.isNull())
-        background_ = pxm;
-    else
-        background_ = pxm.scaled(int(pxm.width() / r), int(pxm.height() / r),
-                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Kept at full resolution: on a scaled display the glass shows the
+    // device pixels under the cursor.
+    background_ = pxm;
 }
 
 void MagnifierItem::setGx(int v)
@@ -56,28 +50,39 @@ void MagnifierItem::paint(QPainter *painter)
     const int h = int(height());
     if (w <= 0 || h <= 0)
         return;
+    // Device pixels per page pixel of the desktop picture; the glass is
+    // drawn at that resolution too.
+    const qreal r = background_.isNull() ? 1.0 : background_.devicePixelRatio();
+    const int dw = qRound(w * r);
+    const int dh = qRound(h * r);
 
     QPainterPath shape;
     shape.setFillRule(Qt::WindingFill);
     shape.addRoundedRect(QRectF(0, 0, w, h), 5, 5);
     shape.addRect(QRectF(0, 0, 10, 10));
-    QPixmap maskPm(w, h);
+    QPixmap maskPm(dw, dh);
     maskPm.fill(Qt::transparent);
     {
         QPainter mp(&maskPm);
         mp.setRenderHint(QPainter::Antialiasing, true);
+        mp.scale(r, r);
         mp.fillPath(shape, Qt::black);
     }
 
-    // The square is cut with the black outside the desktop, so the cursor
-    // pixel stays in the centre at the edges too.
-    QPixmap square(20, 20);
+    // The 20 x 20 square around the cursor, in device pixels. It is cut
+    // with the black outside the desktop, so the cursor pixel stays in the
+    // centre at the edges too.
+    const int side = qRound(20 * r);
+    QPixmap square(side, side);
     square.fill(Qt::black);
     {
         QPainter sp(&square);
-        sp.drawPixmap(QPoint(0, 0), background_, QRect(gx_ - 10, gy_ - 10, 20, 20));
+        QPixmap plain = background_;
+        plain.setDevicePixelRatio(1);
+        sp.drawPixmap(QPoint(0, 0), plain,
+                      QRect(qRound((gx_ - 10) * r), qRound((gy_ - 10) * r), side, side));
     }
-    QPixmap source = square.scaled(w, h, Qt::KeepAspectRatio, Qt::FastTransformation);
+    QPixmap source = square.scaled(dw, dh, Qt::KeepAspectRatio, Qt::FastTransformation);
     QPixmap masked(source.size());
     masked.fill(Qt::transparent);
     {
@@ -86,6 +91,7 @@ void MagnifierItem::paint(QPainter *painter)
         mk.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         mk.drawPixmap(0, 0, maskPm);
     }
+    masked.setDevicePixelRatio(r);
     painter->drawPixmap(0, 0, masked);
     if (!hotSpot_.isNull())
         painter->drawPixmap(0, 0, hotSpot_);
@@ -107,9 +113,12 @@ void MagnifierItem::paint(QPainter *painter)
     painter->drawRect(QRect(0, h - 14, w, 14));
     painter->restore();
 
+    // The pixel under the cursor.
     const QImage srcImage = source.toImage();
-    const QString name = colorName(srcImage.pixel(qMin(cx, srcImage.width() - 1),
-                                                  qMin(cy, srcImage.height() - 1)));
+    const int px = qRound(cx * r);
+    const int py = qRound(cy * r);
+    const QString name = colorName(srcImage.pixel(qMin(px, srcImage.width() - 1),
+                                                  qMin(py, srcImage.height() - 1)));
     if (name != currentColor_) {
         currentColor_ = name;
         emit currentColorChange(name);

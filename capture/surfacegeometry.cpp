@@ -1,5 +1,7 @@
 #include "capture/surfacegeometry.h"
 
+#include <QtMath>
+
 namespace pryx::capture {
 
 QRect unionOf(const QVector<QRect> &screens)
@@ -31,6 +33,51 @@ QVector<QRect> screensInPage(const QVector<QRect> &screens, const QRect &desktop
     out.reserve(screens.size());
     for (const QRect &s : screens)
         out.append(s.translated(-desktop.topLeft()));
+    return out;
+}
+
+namespace {
+
+// [from, to) scaled by `k`, each edge rounded.
+QRect scaledEdges(const QRect &r, qreal k)
+{
+    const int left = qRound(r.x() * k);
+    const int top = qRound(r.y() * k);
+    const int right = qRound((r.x() + r.width()) * k);
+    const int bottom = qRound((r.y() + r.height()) * k);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+QSize pageSize(const QRect &desktop, qreal ratio)
+{
+    return scaledEdges(QRect(QPoint(0, 0), desktop.size()), 1 / ratio).size();
+}
+
+QRect pageToDevice(const QRect &page, const QRect &desktop, qreal ratio)
+{
+    return scaledEdges(page, ratio).translated(desktop.topLeft());
+}
+
+QPoint deviceToPage(const QPoint &device, const QRect &desktop, qreal ratio)
+{
+    // The page pixel the device pixel lies in.
+    const QPoint d = device - desktop.topLeft();
+    return QPoint(qFloor(d.x() / ratio), qFloor(d.y() / ratio));
+}
+
+QRect deviceToPage(const QRect &device, const QRect &desktop, qreal ratio)
+{
+    return scaledEdges(device.translated(-desktop.topLeft()), 1 / ratio);
+}
+
+QVector<QRect> screensInPage(const QVector<QRect> &screens, const QRect &desktop, qreal ratio)
+{
+    QVector<QRect> out;
+    out.reserve(screens.size());
+    for (const QRect &s : screens)
+        out.append(deviceToPage(s, desktop, ratio));
     return out;
 }
 
@@ -97,6 +144,9 @@ QPoint toolbarPosition(const QRect &selection, const QSize &toolbar,
         if (y < sTop)
             y = sTop + 10;
     }
+    // A monitor narrower than the bar and its margins (a small one at a
+    // large scale): the bar keeps to its left edge.
+    x = qMax(x, sLeft);
     return QPoint(x, y);
 }
 

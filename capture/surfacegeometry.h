@@ -21,6 +21,15 @@ QPoint screenToPage(const QPoint &screen, const QRect &desktop);
 // The screens in page coordinates.
 QVector<QRect> screensInPage(const QVector<QRect> &screens, const QRect &desktop);
 
+// On a scaled display the page covers `desktop` (device pixels) with
+// `ratio` device pixels per page pixel. Edges are rounded to the nearest
+// pixel, so that rectangles side by side stay side by side.
+QSize pageSize(const QRect &desktop, qreal ratio);
+QRect pageToDevice(const QRect &page, const QRect &desktop, qreal ratio);
+QPoint deviceToPage(const QPoint &device, const QRect &desktop, qreal ratio);
+QRect deviceToPage(const QRect &device, const QRect &desktop, qreal ratio);
+QVector<QRect> screensInPage(const QVector<QRect> &screens, const QRect &desktop, qreal ratio);
+
 // Index of the screen a selection belongs to: the one holding its centre,
 // else the one it overlaps most, else -1. Rectangles in one coordinate system.
 int screenOfSelection(const QVector<QRect> &screens, const QRect &selection);

@@ -33,6 +33,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
+#include <QtMath>
 #include <QtQml>
 
 const char *const SurfaceWidget::kPageUrl = "qrc:/qml/qml/Window/SurfaceWindow.qml";
@@ -113,6 +114,9 @@ void SurfaceWidget::init()
     quick_ = false;
     visibleCloseWindow_ = false;
     desktop_ = pryx::platform::virtualDesktop();
+    // The window takes the scale factor of this screen; so does the page.
+    setScreen(pryx::platform::screenOver(desktop_));
+    connect(this, &QWindow::screenChanged, this, &SurfaceWidget::syncRatio);
     background_ = createBackground(-1);
     emit backgroundChanged(background_);
     engine()->addImageProvider(QStringLiteral("pryxsurface"), new BackgroundProvider(this));
@@ -149,13 +153,9 @@ void SurfaceWidget::init()
 
 QPixmap SurfaceWidget::createBackground(int index)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QRect rect;
-    if (index < 0) {
-        rect = pryx::platform::virtualDesktop();
-    } else if (index < screens.size()) {
-        rect = screens.at(index)->geometry();
-    }
+    // Device pixels, whatever the screens' scale factors.
+    const QRect rect = index < 0 ? pryx::platform::virtualDesktop()
+                                 : pryx::platform::screenGeometries().value(index);
     qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "index" << index << "rect" << rect;
     if (!QGuiApplication::primaryScreen()) {
         qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "no primary screen";
@@ -163,9 +163,23 @@ QPixmap SurfaceWidget::createBackground(int index)
     }
     QImage img = pryx::platform::grabDesktop(rect);
     QPixmap pm = QPixmap::fromImage(std::move(img));
-    pm.setDevicePixelRatio(qApp->devicePixelRatio());
-    qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "grabbed" << pm.size();
+    pm.setDevicePixelRatio(ratio());
+    qCDebug(pryx::lcCapture) << Q_FUNC_INFO << "grabbed" << pm.size() << "ratio" << ratio();
     return pm;
+}
+
+void SurfaceWidget::syncRatio()
+{
+    if (background_.isNull() || qFuzzyCompare(background_.devicePixelRatio(), ratio()))
+        return;
+    QPixmap pm = background_;
+    pm.setDevicePixelRatio(ratio());
+    setBackground(pm);
+}
+
+QVector<QRect> SurfaceWidget::pageScreens() const
+{
+    return pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_, ratio());
 }
 
 void SurfaceWidget::setBackground(const QPixmap &pxm)
@@ -185,17 +199,17 @@ void SurfaceWidget::setVisibleCloseWindow(bool value)
     emit visibleCloseWindowChanged(value);
 }
 
-static QRect primaryGeometry()
+static QRect primaryGeometry(const QVector<QRect> &screensPage)
 {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect();
+    const int i = QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen());
+    return screensPage.value(i);
 }
 
 // The page's coordinates start at the desktop's top-left corner.
-int SurfaceWidget::primaryX() const { return primaryGeometry().x() - desktop_.x(); }
-int SurfaceWidget::primaryY() const { return primaryGeometry().y() - desktop_.y(); }
-int SurfaceWidget::primaryWidth() const { return primaryGeometry().width(); }
-int SurfaceWidget::primaryHeight() const { return primaryGeometry().height(); }
+int SurfaceWidget::primaryX() const { return primaryGeometry(pageScreens()).x(); }
+int SurfaceWidget::primaryY() const { return primaryGeometry(pageScreens()).y(); }
+int SurfaceWidget::primaryWidth() const { return primaryGeometry(pageScreens()).width(); }
+int SurfaceWidget::primaryHeight() const { return primaryGeometry(pageScreens()).height(); }
 bool SurfaceWidget::isCommandModified() const { return pryx::platform::isControlHeld(); }
 
 void SurfaceWidget::setFullscreen(bool value)
@@ -212,7 +226,10 @@ void SurfaceWidget::setQuickScreen(bool value) { quick_ = value; }
 void SurfaceWidget::show()
 {
     desktop_ = pryx::platform::virtualDesktop();
-    setGeometry(desktop_);
+    // Exactly over every monitor, in device pixels, also where the monitors
+    // have different scale factors.
+    pryx::platform::setDeviceGeometry(this, pryx::platform::screenOver(desktop_), desktop_);
+    syncRatio();
     QQuickView::show();
     pryx::platform::activate(this);
     // Keys typed since the hotkey, and all keys while the surface is shown.
@@ -272,15 +289,17 @@ QImage SurfaceWidget::renderResult()
     const QRect r = selectRect();
     if (r.width() <= 0 || r.height() <= 0)
         return QImage();
+    // At the full resolution of the screens: every device pixel of the selection.
     if (paintArea_)
-        return paintArea_->renderImage(r, 50000, true);
+        return paintArea_->renderImage(r, 50000, true, ratio());
     // No annotation area: the frozen desktop under the selection.
-    return background_.copy(r).toImage();
+    return background_.copy(pryx::capture::pageToDevice(r, QRect(), ratio())).toImage();
 }
 
 pryx::capture::Capture SurfaceWidget::capture()
 {
-    return {renderResult(), selectRect().translated(desktop_.topLeft())};
+    return {renderResult(), pryx::capture::pageToDevice(selectRect(), desktop_, ratio()),
+            qMax(1, qCeil(ratio() - 0.001))};
 }
 
 void SurfaceWidget::showOnWindow(int index, QRect rect, QPixmap pxm)
@@ -398,19 +417,18 @@ void SurfaceWidget::setEnableMask(bool enable)
     if (!selector_)
         return;
     maskEnabled_ = enable;
-    const QRect page(QPoint(0, 0), desktop_.size());
+    const QRect page(QPoint(0, 0), pryx::capture::pageSize(desktop_, ratio()));
     if (enable) {
         pryx::platform::setWindowMask(this, QRegion(page).xored(QRegion(selectRect())));
         update();
     } else {
-        pryx::platform::setWindowMask(this, QRegion(QRect(QPoint(0, 0), pryx::platform::virtualDesktop().size())));
+        pryx::platform::setWindowMask(this, QRegion(page));
     }
 }
 
 QRect SurfaceWidget::toolbarScreen(int x, int y, int width, int height)
 {
-    const QVector<QRect> screens =
-        pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_);
+    const QVector<QRect> screens = pageScreens();
     const int i = pryx::capture::screenOfSelection(screens, QRect(x, y, width, height));
     return i < 0 ? QRect() : screens.at(i);
 }
@@ -418,16 +436,14 @@ QRect SurfaceWidget::toolbarScreen(int x, int y, int width, int height)
 QPoint SurfaceWidget::toolbarPosition(int left, int top, int right, int bottom, int toolbarWidth,
                                       int toolbarHeight)
 {
-    const QVector<QRect> screens =
-        pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_);
+    const QVector<QRect> screens = pageScreens();
     return pryx::capture::toolbarPosition(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
                                             QSize(toolbarWidth, toolbarHeight), screens);
 }
 
 QPoint SurfaceWidget::keepInsideScreen(int x, int y, int width, int height)
 {
-    const QVector<QRect> screens =
-        pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_);
+    const QVector<QRect> screens = pageScreens();
     const QRect item(x, y, width, height);
     const int i = pryx::capture::screenOfSelection(screens, item);
     return i < 0 ? item.topLeft() : pryx::capture::keepInside(item, screens.at(i));
@@ -436,20 +452,26 @@ QPoint SurfaceWidget::keepInsideScreen(int x, int y, int width, int height)
 QPoint SurfaceWidget::magnifierPosition(int baseX, int baseY, int width, int height, int cursorX,
                                         int cursorY)
 {
-    const QVector<QRect> screens =
-        pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_);
+    const QVector<QRect> screens = pageScreens();
     return pryx::capture::magnifierPosition(QPoint(baseX, baseY), QSize(width, height),
                                             QPoint(cursorX, cursorY), screens);
 }
 
 QRect SurfaceWidget::cursorScreen()
 {
-    const QVector<QRect> screens =
-        pryx::capture::screensInPage(pryx::platform::screenGeometries(), desktop_);
-    const int i = pryx::capture::screenAt(screens, pryx::capture::screenToPage(QCursor::pos(), desktop_));
+    const QVector<QRect> screens = pageScreens();
+    const QPoint cursor = pryx::platform::toDevicePixels(QCursor::pos());
+    const int i = pryx::capture::screenAt(screens, pryx::capture::deviceToPage(cursor, desktop_, ratio()));
     if (i >= 0)
         return screens.at(i);
     return QRect(primaryX(), primaryY(), primaryWidth(), primaryHeight());
+}
+
+qreal SurfaceWidget::scaleAt(int x, int y, int width, int height)
+{
+    const int i = pryx::capture::screenOfSelection(pageScreens(), QRect(x, y, qMax(width, 1), qMax(height, 1)));
+    const qreal factor = pryx::platform::screenScales().value(i, ratio());
+    return factor / ratio();
 }
 
 void SurfaceWidget::setPaintArea(PPainterArea *area) { paintArea_ = area; }
@@ -503,7 +525,7 @@ void SurfaceWidget::startPonoram()
             }
         }
     }
-    ponoram_->startPonoram(r.translated(desktop_.topLeft()));
+    ponoram_->startPonoram(pryx::capture::pageToDevice(r, desktop_, ratio()));
 }
 
 void SurfaceWidget::stopPonoram()

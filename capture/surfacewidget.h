@@ -62,8 +62,11 @@ public:
     void showOnWindow(int index, QRect rect, QPixmap pxm);
     SurfaceSelector *selector() const { return selector_; }
     PPainterArea *paintArea() const { return paintArea_; }
-    // Where the desktop lies that the page covers (page 0,0 is its top-left).
+    // Where the desktop lies that the page covers (page 0,0 is its top-left),
+    // in device pixels.
     QRect desktopRect() const { return desktop_; }
+    // Device pixels per page pixel: the window's scale factor.
+    qreal ratio() const { return devicePixelRatio(); }
 
     Q_INVOKABLE void saveScreen();
     Q_INVOKABLE void screenSaveToClipboard();
@@ -83,6 +86,10 @@ public:
                                          int cursorY);
     // The monitor under the mouse cursor, in page coordinates.
     Q_INVOKABLE QRect cursorScreen();
+    // How much larger than the page's pixels the pixels of the monitor
+    // holding most of the rectangle are (its scale factor over the page's):
+    // what sits there is drawn at this scale to keep that monitor's size.
+    Q_INVOKABLE qreal scaleAt(int x, int y, int width, int height);
     Q_INVOKABLE void setPaintArea(PPainterArea *area);
     Q_INVOKABLE QString requestBackground();
     Q_INVOKABLE QPointF mapToScene(QQuickItem *item);
@@ -128,6 +135,10 @@ protected:
 private:
     void init();
     QPixmap createBackground(int index);
+    // The picture's pixel ratio follows the window's.
+    void syncRatio();
+    // The monitors in page coordinates.
+    QVector<QRect> pageScreens() const;
     // Core when it is there and the selection can be used for `action`.
     pryx::capture::CaptureCommands *commandsFor(const char *action) const;
     // Core when it is there.

@@ -33,6 +33,7 @@
 #include "network/networkexchange.h"
 #include "network/updater.h"
 #include "network/uploadmodel.h"
+#include "platform/autostart.h"
 #include "platform/crashdump.h"
 #include "platform/privatedir.h"
 #include "platform/screenshotportal.h"
@@ -98,6 +99,10 @@ void Core::openSettings()
 {
     Setting::instance();
     pryx::platform::ensurePrivateDir(pryx::dataPath());
+    // An installed program registers itself at login; one run from its
+    // build tree (make run, the tests) does not register the build tree.
+    const QString program = QCoreApplication::applicationFilePath();
+    Setting::instance()->setAutostartProgram(pryx::platform::isBuildTreeProgram(program) ? QString() : program);
     Setting::instance()->syncAutostart();
 
     if (!pryx::installCrashHandler(pryx::dumpFilePath()))
@@ -258,14 +263,13 @@ bool Core::handOverUpdate()
                             .arg(version.isEmpty() ? tr("update") : version, why, running));
         return false;
     };
-    if (!Updater::canReplaceProgram()) {
-        qCDebug(pryx::lcCore) << Q_FUNC_INFO << "program folder not writable:" << programDir;
+    // A packaged program's files are the package manager's to replace.
+    if (!Updater::packageOwner().isEmpty() || !Updater::canReplaceProgram()) {
+        qCDebug(pryx::lcCore) << Q_FUNC_INFO << "program not replaced here:" << programDir
+                              << Updater::packageOwner();
         removeDir(pryx::updatePath());
         if (Updater::noteUnwritable(version))
-            showTrayMessage(QStringLiteral("Pryx"),
-                            tr("Pryx %1 is available, but it cannot be installed: the folder %2 "
-                               "is not writable. Pryx %3 keeps running.")
-                                .arg(version, programDir, running));
+            showTrayMessage(QStringLiteral("Pryx"), Updater::cannotInstallMessage(version));
         return false;
     }
 

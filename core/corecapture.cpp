@@ -570,8 +570,10 @@ bool Core::copyCapture(const pryx::capture::Capture &capture)
     if (clipboard_) {
         clipboard_->clear();
         const QRect sel = capture.selection;
-        // One pixel inside the selection frame.
-        const QRect area(sel.left() + 1, sel.top() + 1, sel.right() - sel.left(), sel.bottom() - sel.top());
+        // Inside the selection's frame: one page pixel in from the left and
+        // the top edge, as many device pixels on a scaled display.
+        const int f = qMax(1, capture.frame);
+        const QRect area(sel.left() + f, sel.top() + f, sel.width() - f, sel.height() - f);
         const QImage shot = area.isEmpty() ? QImage() : pryx::platform::grabDesktop(area);
         if (!shot.isNull())
             clipboard_->setImage(shot);

@@ -37,7 +37,7 @@ void startDiagnostics(int argc, char **argv)
 // The application object of a notification-area program.
 QApplication *createApplication(int &argc, char **argv)
 {
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    pryx::enableHighDpiScaling();
     pryx::chooseSceneGraphBackend();
     auto *app = new QApplication(argc, argv);
 
@@ -47,14 +47,29 @@ QApplication *createApplication(int &argc, char **argv)
     return app;
 }
 
-// Prints the help that the command line asks for; true when it did.
-bool answerHelp(const QStringList &args, const pryx::CommandLine &cl)
+// The arguments as given, before the application object takes its own.
+QStringList rawArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Prints the help or version that the command line asks for; true when it
+// did. Needs no display, so it runs before the application object exists.
+bool answerHelp(const QStringList &args)
 {
     if (args.size() <= 1)
         return false;
+    const pryx::CommandLine cl = pryx::parseCommandLine(args);
     qCDebug(pryx::lcCore) << "indexOf help" << args.indexOf("-help");
     if (cl.help) {
         printLines(pryx::helpLines());
+        return true;
+    }
+    if (cl.version) {
+        printLines({pryx::versionLine()});
         return true;
     }
     if (cl.betaHelp) {
@@ -62,6 +77,17 @@ bool answerHelp(const QStringList &args, const pryx::CommandLine &cl)
         return true;
     }
     return false;
+}
+
+// An option the program does not know is refused, never taken for a file.
+bool refuseUnknownOption(const pryx::CommandLine &cl)
+{
+    if (cl.unknown.isEmpty())
+        return false;
+    for (const QString &line : pryx::unknownOptionLines(cl.unknown.first()))
+        fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    fflush(stderr);
+    return true;
 }
 
 // True when a program that already runs has taken this start's command line.
@@ -158,13 +184,15 @@ int runEventLoop()
 int main(int argc, char **argv)
 {
     startDiagnostics(argc, argv);
+    if (answerHelp(rawArguments(argc, argv)))
+        return 0;
     QApplication *app = createApplication(argc, argv);
 
     const QStringList args = QApplication::arguments();
     const pryx::CommandLine cl = pryx::parseCommandLine(args);
-    if (answerHelp(args, cl)) {
+    if (refuseUnknownOption(cl)) {
         delete app;
-        return 0;
+        return 2;
     }
 
     // A program that already runs takes this start's command line.

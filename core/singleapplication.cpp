@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/un.h>
 
@@ -23,7 +24,12 @@ SingleApplication *s_instance = nullptr;
 
 const char kRunningAgain[] = "running_again";
 const char kBufferProperty[] = "pryxMessage";
+const char kDoneProperty[] = "pryxDone";
 const int kMaxMessage = 1 << 20;
+// Ends each message: no argument holds it.
+const char kTerminator = '\0';
+// How long a client may take to send its whole message.
+const int kClientTimeoutMs = 3000;
 
 bool fitsSocketAddress(const QString &path)
 {
@@ -196,7 +202,8 @@ bool SingleApplication::send(const QByteArray &message, int timeoutMs)
     socket.connectToServer(path, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    if (socket.write(message) != message.size())
+    const QByteArray framed = message + kTerminator;
+    if (socket.write(framed) != framed.size())
         return false;
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(timeoutMs))
@@ -213,6 +220,11 @@ void SingleApplication::newConnection()
 {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket *socket = server_->nextPendingConnection();
+        // A client that has not sent a whole message by then is dropped.
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, socket] { expire(socket); });
+        timer->start(kClientTimeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, &SingleApplication::dataReady);
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finish(socket); });
         read(socket);
@@ -227,15 +239,23 @@ void SingleApplication::dataReady()
         read(socket);
 }
 
-// A message ends when its sender closes the connection.
+// A message ends with its terminator; the client is let go once it is in.
 void SingleApplication::read(QLocalSocket *socket)
 {
+    if (socket->property(kDoneProperty).toBool())
+        return;
     QByteArray buffer = socket->property(kBufferProperty).toByteArray();
     buffer += socket->readAll();
+    const int end = buffer.indexOf(kTerminator);
+    if (end >= 0) {
+        drop(socket);
+        if (end > 0)
+            handle(buffer.left(end));
+        return;
+    }
     if (buffer.size() > kMaxMessage) {
         qCDebug(pryx::lcCore) << Q_FUNC_INFO << "message too long, dropped";
-        socket->setProperty(kBufferProperty, QVariant());
-        socket->abort();
+        drop(socket);
         return;
     }
     socket->setProperty(kBufferProperty, buffer);
@@ -243,14 +263,30 @@ void SingleApplication::read(QLocalSocket *socket)
 
 void SingleApplication::finish(QLocalSocket *socket)
 {
-    if (socket->property("pryxDone").toBool())
-        return;
-    socket->setProperty("pryxDone", true);
     read(socket);
-    const QByteArray text = socket->property(kBufferProperty).toByteArray();
+    if (socket->property(kDoneProperty).toBool())
+        return;
+    // Closed in the middle of a message (the sender ended or broke off):
+    // nothing of it is acted on.
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << "closed before its message was complete, dropped";
+    drop(socket);
+}
+
+void SingleApplication::expire(QLocalSocket *socket)
+{
+    read(socket);
+    if (socket->property(kDoneProperty).toBool())
+        return;
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO << "no complete message within" << kClientTimeoutMs << "ms, dropped";
+    drop(socket);
+}
+
+void SingleApplication::drop(QLocalSocket *socket)
+{
+    socket->setProperty(kDoneProperty, true);
+    socket->setProperty(kBufferProperty, QVariant());
+    socket->abort();
     socket->deleteLater();
-    if (!text.isEmpty())
-        handle(text);
 }
 
 void SingleApplication::handle(const QByteArray &text)

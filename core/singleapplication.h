@@ -6,7 +6,8 @@
 // A message is "running_again" (a start with nothing to do) or the
 // arguments of the later start, program path first, joined by ";". Inside
 // an argument "\" is written "\\" and ";" is written "\;"; file arguments
-// are absolute.
+// are absolute. A NUL byte ends it: what a client sends without one, before
+// it closes or within a few seconds, is dropped unread.
 
 #include <QByteArray>
 #include <QObject>
@@ -73,6 +74,8 @@ public slots:
 private:
     void read(QLocalSocket *socket);
     void finish(QLocalSocket *socket);
+    void expire(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
     void handle(const QByteArray &message);
 
     QLocalServer *server_ = nullptr;

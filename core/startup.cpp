@@ -4,8 +4,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <clocale>
@@ -66,6 +68,13 @@ QString initProcessLocale()
     return g_localeName;
 }
 
+void enableHighDpiScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
 void chooseSceneGraphBackend()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
@@ -92,24 +101,44 @@ namespace {
 
 const QStringList &optionWords()
 {
-    static const QStringList words = {"-debug", "-beta", "-z", "-o", "-updcomp", "-help",
-                                      "-full-screen", "-quick-screen", "-screen"};
+    static const QStringList words = {"-debug", "-beta", "-z", "-o", "-updcomp", "-help", "--help", "-h",
+                                      "--version", "-full-screen", "-quick-screen", "-screen"};
     return words;
 }
 
-// Positions of the arguments that are neither option words nor "-beta" values.
-QList<int> plainPositions(const QStringList &args, int *beta = nullptr)
+const QString kEndOfOptions = QStringLiteral("--");
+
+// The arguments up to the first "--": only those can be options.
+QStringList optionPart(const QStringList &args)
 {
+    const int end = args.indexOf(kEndOfOptions, 1);
+    return end < 0 ? args : QStringList(args.mid(0, end));
+}
+
+bool looksLikeOption(const QString &arg) { return arg.size() > 1 && arg.startsWith(QLatin1Char('-')); }
+
+// Positions of the arguments that are neither option words nor "-beta"
+// values; with unknown set, the option-like words that are none are left
+// out too and listed there.
+QList<int> plainPositions(const QStringList &args, int *beta = nullptr, QStringList *unknown = nullptr)
+{
+    const int end = optionPart(args).size();
     QList<int> optionPositions;
-    const int b = args.indexOf("-beta");
+    const int b = optionPart(args).indexOf("-beta");
     if (beta)
         *beta = b;
-    if (b >= 0 && b < args.size() - 2)
+    if (b >= 0 && b < end - 2)
         optionPositions << b + 1 << b + 2;
     QList<int> plain;
     for (int i = 1; i < args.size(); ++i) {
-        if (optionPositions.contains(i) || optionWords().contains(args.at(i)))
+        if (i == end)
+            continue;   // the "--" itself
+        if (i < end && (optionPositions.contains(i) || optionWords().contains(args.at(i))))
             continue;
+        if (i < end && unknown && looksLikeOption(args.at(i))) {
+            *unknown << args.at(i);
+            continue;
+        }
         plain << i;
     }
     return plain;
@@ -122,11 +151,13 @@ CommandLine parseCommandLine(const QStringList &args)
     CommandLine cl;
     if (args.size() <= 1)
         return cl;
-    cl.help = args.contains("-help");
+    const QStringList options = optionPart(args);
+    cl.help = options.contains("-help") || options.contains("--help") || options.contains("-h");
+    cl.version = options.contains("--version");
     int beta = -1;
-    const QList<int> positions = plainPositions(args, &beta);
+    const QList<int> positions = plainPositions(args, &beta, &cl.unknown);
     if (beta >= 0) {
-        if (beta >= args.size() - 2) {
+        if (beta >= options.size() - 2) {
             cl.betaHelp = true;
         } else {
             cl.beta = true;
@@ -134,12 +165,12 @@ CommandLine parseCommandLine(const QStringList &args)
             cl.apiHost = args.at(beta + 2);
         }
     }
-    cl.updcomp = args.contains("-updcomp");
-    cl.open = args.contains("-o");
-    cl.zip = args.contains("-z");
-    cl.fullScreen = args.contains("-full-screen");
-    cl.quickScreen = args.contains("-quick-screen");
-    cl.screen = args.contains("-screen");
+    cl.updcomp = options.contains("-updcomp");
+    cl.open = options.contains("-o");
+    cl.zip = options.contains("-z");
+    cl.fullScreen = options.contains("-full-screen");
+    cl.quickScreen = options.contains("-quick-screen");
+    cl.screen = options.contains("-screen");
 
     QStringList plain;
     for (int i : positions)
@@ -205,6 +236,23 @@ QStringList betaHelpLines()
 {
     return {"Pryx beta help -----------------------------",
             "-beta <auth url> <api url> - for use beta server"};
+}
+
+QString versionLine() { return QStringLiteral("Pryx " PRYX_VERSION); }
+
+QStringList unknownOptionLines(const QString &option)
+{
+    // Said before the settings exist: the language is the process locale's.
+    QTranslator translator;
+    if (processLocaleName().toLower().contains(QLatin1String("ru")))
+        translator.load(QStringLiteral(":/translate/pryx.qm"));
+    const auto text = [&](const char *source) {
+        const QString translated = translator.translate("CommandLine", source);
+        return translated.isEmpty() ? QString::fromUtf8(source) : translated;
+    };
+    return {text(QT_TRANSLATE_NOOP("CommandLine", "pryx: unknown option \"%1\"")).arg(option),
+            text(QT_TRANSLATE_NOOP("CommandLine", "Try \"pryx --help\" for the options; a file whose name "
+                                                  "starts with \"-\" goes after \"--\"."))};
 }
 
 } // namespace pryx

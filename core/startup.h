@@ -19,6 +19,14 @@ namespace pryx {
 QString initProcessLocale();
 QString processLocaleName();
 
+// Scales every window as the desktop asks: by QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS and, on X11, the Xft.dpi resource (192 dpi is
+// twice 96); QT_AUTO_SCREEN_SCALE_FACTOR=0 switches the last off. A factor
+// from the resolution is rounded to a whole number, so that images and
+// lines stay sharp (QT_SCALE_FACTOR_ROUNDING_POLICY may choose otherwise).
+// Call before the application object exists.
+void enableHighDpiScaling();
+
 // Chooses Qt Quick's software scene graph unless the environment names a
 // backend (QT_QUICK_BACKEND or QMLSCENE_DEVICE). The pages are flat images
 // and text: drawn in software they need no OpenGL context, render thread or
@@ -27,10 +35,12 @@ QString processLocaleName();
 void chooseSceneGraphBackend();
 
 // The command line as the program understands it. Option words ("-debug",
-// "-beta" with its two values, "-z", "-o", "-updcomp", "-help", the capture
-// options) are never files.
+// "-beta" with its two values, "-z", "-o", "-updcomp", "-help", "--help",
+// "-h", "--version", the capture options) are never files; after "--" every
+// argument is a file, also one that starts with "-".
 struct CommandLine {
-    bool help = false;
+    bool help = false;           // "-help", "--help" or "-h"
+    bool version = false;        // "--version"
     bool betaHelp = false;       // "-beta" with fewer than two values
     bool beta = false;
     QString authHost;
@@ -44,6 +54,7 @@ struct CommandLine {
     bool screen = false;         // "-screen": a region capture
     QStringList files;           // files to upload
     QStringList skipped;         // macOS temporary screenshots left out
+    QStringList unknown;         // words before "--" that look like options but are none
 };
 
 // What a start asks the program to do, tested in this order.
@@ -59,5 +70,8 @@ bool isMacTemporaryScreenshot(const QString &path);
 
 QStringList helpLines();
 QStringList betaHelpLines();
+QString versionLine();
+// The refusal of an unknown option, in the language of the process locale.
+QStringList unknownOptionLines(const QString &option);
 
 } // namespace pryx

@@ -485,16 +485,27 @@ const QImage &PPainterArea::scaledBackground()
     return scaledBackground_;
 }
 
-QImage PPainterArea::renderImage(QRect rect, double zLimit, bool antialias)
+QImage PPainterArea::renderImage(QRect rect, double zLimit, bool antialias, qreal scale)
 {
     const QRect area = rect.normalized();
-    const QImage &full = scaledBackground();
+    const QSize fullSize(qRound(width() * scale), qRound(height() * scale));
+    const bool fullResolution = !qFuzzyCompare(scale, 1.0) && background_.size() == fullSize;
+    const QImage &full = fullResolution ? background_ : scaledBackground();
     if (full.isNull())
         return QImage();
     // Only the asked part is painted; items are painted translated into it.
-    QImage canvas = full.copy(area);
+    // Each edge is scaled and rounded on its own: the part is exactly the
+    // pixels of the area.
+    const QRect part = fullResolution
+        ? QRect(QPoint(qRound(area.left() * scale), qRound(area.top() * scale)),
+                QPoint(qRound((area.left() + area.width()) * scale) - 1,
+                       qRound((area.top() + area.height()) * scale) - 1))
+        : area;
+    QImage canvas = full.copy(part);
     if (canvas.isNull())
         return canvas;
+    // The painter works in pixels of the canvas.
+    canvas.setDevicePixelRatio(1);
 
     QList<QQuickPaintedItem *> selected;
     for (QQuickItem *child : childItems()) {
@@ -514,7 +525,9 @@ QImage PPainterArea::renderImage(QRect rect, double zLimit, bool antialias)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setBrush(QBrush(Qt::transparent, Qt::SolidPattern));
     painter.setPen(QColor(Qt::transparent));
-    painter.translate(-area.topLeft());
+    painter.translate(-part.topLeft());
+    if (fullResolution)
+        painter.scale(scale, scale);
     for (QQuickPaintedItem *item : qAsConst(selected)) {
         painter.save();
         painter.translate(QPointF(item->x(), item->y()));

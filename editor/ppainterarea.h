@@ -54,8 +54,10 @@ public:
     void setSelectRect(const QRectF &rect);
 
     // The final image of `rect`: the background with every visible item
-    // whose z is below zLimit, painted in stacking order.
-    QImage renderImage(QRect rect, double zLimit, bool antialias);
+    // whose z is below zLimit, painted in stacking order. With a `scale`
+    // above 1 and a background of that many pixels per unit of the area (a
+    // scaled display's picture), at the background's full resolution.
+    QImage renderImage(QRect rect, double zLimit, bool antialias, qreal scale = 1);
     int nextZ();
     bool isCurrentModule(const QString &name) const;
     GraphModule *findModule(const QString &name) const;

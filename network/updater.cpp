@@ -428,6 +428,43 @@ bool Updater::canReplaceProgram()
     return QFileInfo(folder).isDir() && probe.open();
 }
 
+QString Updater::packageOwner()
+{
+    static const QString owner = [] {
+        const QString program = QCoreApplication::applicationFilePath();
+        QString pattern = program;   // dpkg-query takes a glob
+        for (const QChar c : {QLatin1Char('\\'), QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('[')})
+            pattern.replace(c, QLatin1Char('\\') + QString(c));
+        QProcess dpkg;
+        dpkg.start(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), pattern});
+        if (!dpkg.waitForFinished(10000) || dpkg.exitStatus() != QProcess::NormalExit || dpkg.exitCode() != 0) {
+            dpkg.kill();
+            return QString();
+        }
+        // "package[, package...]: path"
+        const QString suffix = QStringLiteral(": ") + program;
+        for (const QString &line : QString::fromLocal8Bit(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.endsWith(suffix) && !line.startsWith(QLatin1String("diversion by ")))
+                return line.left(line.size() - suffix.size());
+        }
+        return QString();
+    }();
+    return owner;
+}
+
+QString Updater::cannotInstallMessage(const QString &version)
+{
+    const QString running = QCoreApplication::applicationVersion();
+    const QString package = packageOwner();
+    if (!package.isEmpty())
+        return tr("Pryx %1 is available. Pryx %2 here belongs to the package \"%3\": "
+                  "update it with the package manager.")
+            .arg(version, running, package);
+    return tr("Pryx %1 is available, but it cannot be installed: the folder %2 "
+              "is not writable. Pryx %3 keeps running.")
+        .arg(version, QCoreApplication::applicationDirPath(), running);
+}
+
 bool Updater::noteUnwritable(const QString &version)
 {
     Setting *settings = Setting::instance();
@@ -675,14 +712,13 @@ void Updater::checkUpdate(QString nVersion, bool critical, bool license, QString
         Setting *settings = Setting::instance();
         if (settings->getValue(QStringLiteral("update_failed_version")).toString() == version) {
             qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << version << "did not start before, not downloaded";
-        } else if (!critical && !canReplaceProgram()) {
-            // A system install: the installed version keeps running, and
-            // nothing is downloaded that could not be put in place.
-            qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "program folder not writable, not downloaded";
+        } else if (!packageOwner().isEmpty() || (!critical && !canReplaceProgram())) {
+            // A packaged program, or a system install: the installed
+            // version keeps running, and nothing is downloaded that could
+            // not be put in place.
+            qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "not downloaded: package" << packageOwner();
             if (noteUnwritable(version))
-                emit cannotInstall(tr("Pryx %1 is available, but it cannot be installed: the folder %2 "
-                                      "is not writable. Pryx %3 keeps running.")
-                                       .arg(version, QCoreApplication::applicationDirPath(), local));
+                emit cannotInstall(cannotInstallMessage(version));
         } else if (pendingVersion() == version && QFileInfo::exists(updateDirPath()
                                                    + QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
             qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << version << "is already waiting in the update folder";

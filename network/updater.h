@@ -64,6 +64,12 @@ public:
     static QString pendingVersion();
     // True when the program may replace its own files (its folder is writable).
     static bool canReplaceProgram();
+    // The package that owns the program's file as dpkg knows it, empty when
+    // none does. A packaged program is updated by the package manager only:
+    // it downloads, unpacks and replaces nothing itself.
+    static QString packageOwner();
+    // What the user is told about a version that cannot be installed here.
+    static QString cannotInstallMessage(const QString &version);
     // Remembers that version could not be installed because the program's
     // folder is not writable; true the first time for that version, so the
     // user is told once.

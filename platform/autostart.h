@@ -14,6 +14,13 @@ bool setAutostart(bool enabled, const QString &program);
 bool autostartEnabled();
 // Whether the entry file exists at all (hidden or not).
 bool autostartEntryExists();
+// The program the entry starts: the first word of its Exec value, unquoted
+// (a bare name is looked up on PATH). Empty without an entry or Exec.
+QString autostartProgram();
+bool removeAutostart();
+// True for a program of a CMake build tree (its folder beside the tree's
+// CMakeCache.txt), which no session should start at login.
+bool isBuildTreeProgram(const QString &program);
 // The Exec value for a program path, quoted and escaped for a desktop file.
 QString desktopExecValue(const QString &program);
 

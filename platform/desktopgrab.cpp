@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWindow>
 #include <QX11Info>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -21,11 +23,30 @@
 
 namespace pryx::platform {
 
+namespace {
+
+// Qt keeps a screen's top-left corner in device pixels and divides only its
+// size by the scale factor; the platform screen has the device size itself.
+QRect deviceGeometry(const QScreen *s)
+{
+    return s->handle() ? s->handle()->geometry() : s->geometry();
+}
+
+} // namespace
+
 QVector<QRect> screenGeometries()
 {
     QVector<QRect> out;
     for (QScreen *s : QGuiApplication::screens())
-        out.append(s->geometry());
+        out.append(deviceGeometry(s));
+    return out;
+}
+
+QVector<qreal> screenScales()
+{
+    QVector<qreal> out;
+    for (QScreen *s : QGuiApplication::screens())
+        out.append(s->devicePixelRatio());
     return out;
 }
 
@@ -35,6 +56,62 @@ QRect virtualDesktop()
     for (const QRect &g : screenGeometries())
         r = r.united(g);
     return r;
+}
+
+QPoint toDevicePixels(const QPoint &logical)
+{
+    // The screen holding the position scales it around its own top-left
+    // corner, which lies at the same place in both systems.
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s->geometry().contains(logical)) {
+            const QPoint origin = s->geometry().topLeft();
+            return origin + (QPointF(logical - origin) * s->devicePixelRatio()).toPoint();
+        }
+    }
+    return logical;
+}
+
+QScreen *screenOver(const QRect &rect)
+{
+    // As the xcb platform chooses the screen of a window it is told about.
+    const QPoint centre = rect.center();
+    QScreen *met = nullptr;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = deviceGeometry(s);
+        if (g.contains(centre))
+            return s;
+        if (g.intersects(rect))
+            met = s;
+    }
+    return met ? met : QGuiApplication::primaryScreen();
+}
+
+void setDeviceGeometry(QWindow *window, QScreen *screen, const QRect &rect)
+{
+    if (!window)
+        return;
+    if (screen && window->screen() != screen)
+        window->setScreen(screen);
+    if (!screen) {
+        window->setGeometry(rect);
+        return;
+    }
+    // Before it exists: the logical geometry that maps to `rect` through the
+    // screen, for Qt's own bookkeeping. Then the device rectangle goes to
+    // the window system as it is: rounding a fractional factor may miss it,
+    // and for a window that exists Qt would map a logical geometry through
+    // whichever screen holds its centre.
+    if (!window->handle()) {
+        const qreal f = screen->devicePixelRatio();
+        const QPoint origin = deviceGeometry(screen).topLeft();
+        const QPoint topLeft = origin + (QPointF(rect.topLeft() - origin) / f).toPoint();
+        window->setGeometry(QRect(topLeft, (QSizeF(rect.size()) / f).toSize()));
+        window->create();
+    }
+    if (QPlatformWindow *native = window->handle()) {
+        if (native->geometry() != rect)
+            native->setGeometry(rect);
+    }
 }
 
 namespace {

@@ -3,19 +3,35 @@
 // (keyboard modifiers, input pass-through mask, stay-on-top placement).
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QVector>
 
+class QScreen;
 class QWindow;
 
 namespace pryx::platform {
 
-// Geometry of every screen in QGuiApplication::screens() order, in virtual
-// desktop coordinates.
+// Geometry of every screen in QGuiApplication::screens() order, in device
+// pixels of the virtual desktop (the X root window's coordinates), whatever
+// the screens' scale factors.
 QVector<QRect> screenGeometries();
-// The bounding rectangle of all screens (may start anywhere, not only at 0,0).
+// Each screen's scale factor (device pixels per logical pixel), same order.
+QVector<qreal> screenScales();
+// The bounding rectangle of all screens in device pixels (may start
+// anywhere, not only at 0,0).
 QRect virtualDesktop();
+// A global position in logical pixels (QCursor::pos(), an event's global
+// position) in device pixels of the virtual desktop.
+QPoint toDevicePixels(const QPoint &logical);
+// The screen a top-level window lying over `rect` (device pixels) belongs
+// to, the one whose scale factor it takes: the screen holding the
+// rectangle's centre, else the last one it meets, else the primary one.
+QScreen *screenOver(const QRect &rect);
+// Lays a top-level window exactly over `rect` (device pixels) on `screen`;
+// with several scale factors Qt's logical geometry alone cannot say where.
+void setDeviceGeometry(QWindow *window, QScreen *screen, const QRect &rect);
 
 // Pixels of the given rectangle of the virtual desktop, read from the X root
 // window (RGB32); in a Wayland session the desktop's screenshot portal gives

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLibrary>
@@ -201,7 +202,11 @@ QString AudioImageFile::libraryPath()
 {
     if (!s_libraryPath.isEmpty())
         return s_libraryPath;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/audiolib.so");
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/audiolib.so");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(folder + QStringLiteral("/" PRYX_AUDIOLIB_DIR "/audiolib.so"));
 }
 
 void AudioImageFile::setLibraryPath(const QString &path) { s_libraryPath = path; }

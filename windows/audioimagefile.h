@@ -74,7 +74,9 @@ public:
     void play();
     void stop();
 
-    // The library file; by default "audiolib.so" in the program's folder.
+    // The library file; by default "audiolib.so" in the program's folder
+    // (a build tree, an unpacked update), else in the private library folder
+    // of an installed program.
     static QString libraryPath();
     static void setLibraryPath(const QString &path);
 

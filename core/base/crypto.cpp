@@ -130,6 +130,13 @@ QString decryptWithKey(const QString &stored, const QByteArray &key)
     return QString::fromUtf8(out.constData(), total);
 }
 
+bool looksEncrypted(const QString &stored)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && (*decoded).size() >= kIvLength + kTagLength;
+}
+
 QByteArray randomKey()
 {
     QByteArray key(32, '\0');

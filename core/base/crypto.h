@@ -16,6 +16,9 @@ namespace pryx {
 // settings store); every failure gives the empty text.
 QString encryptWithKey(const QString &text, const QByteArray &key);
 QString decryptWithKey(const QString &stored, const QByteArray &key);
+// Whether a text has the stored form (Base64 of at least IV and tag), so
+// that it is a ciphertext, readable or not, and no plain value.
+bool looksEncrypted(const QString &stored);
 // 32 bytes from the cryptographic random source; empty on failure.
 QByteArray randomKey();
 

@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
 #include <QTranslator>
@@ -40,6 +41,20 @@ bool isSecret(const QString &name, bool encrypted)
 {
     return encrypted || name == QLatin1String("token") || name.contains(QLatin1String("password"));
 }
+
+// The keys stored encrypted, with what the user calls them.
+struct Secret {
+    const char *key;
+    const char *label;
+};
+const Secret kSecrets[] = {
+    {"ftp_user", QT_TRANSLATE_NOOP("Setting", "FTP login")},
+    {"ftp_password", QT_TRANSLATE_NOOP("Setting", "FTP password")},
+    {"sftp_user", QT_TRANSLATE_NOOP("Setting", "SFTP login")},
+    {"sftp_password", QT_TRANSLATE_NOOP("Setting", "SFTP password")},
+    {"proxy_password", QT_TRANSLATE_NOOP("Setting", "proxy password")},
+    {"drop_box_token_apiv2", QT_TRANSLATE_NOOP("Setting", "Dropbox login")},
+};
 
 // The empty text, never a null one: encrypted keys read as "".
 QString nonNull(const QString &text)
@@ -118,6 +133,8 @@ Setting::Setting() : QObject(nullptr)
     connect(this, &Setting::valueChanged, this, &Setting::changeValue);
     loadTranslation();
     writeStartValues();
+    checkEncryptedValues();
+    starting_ = false;
 }
 
 void Setting::writeStartValues()
@@ -149,6 +166,8 @@ void Setting::databaseAnswersAgain()
         writeStartValues();
         loadTranslation();
     }
+    if (keyCheckPending_)
+        checkEncryptedValues();
     // Values read meanwhile were defaults: every listener reads again.
     emit valueChanged(QString(QLatin1String("")), QString(QLatin1String("")));
 }
@@ -156,8 +175,61 @@ void Setting::databaseAnswersAgain()
 void Setting::reportDatabaseError(const QString &message)
 {
     qCWarning(lcSetting).noquote() << message;
-    databaseError_ = message;
+    if (starting_ && !databaseError_.isEmpty())
+        databaseError_ += QStringLiteral("\n\n") + message;
+    else
+        databaseError_ = message;
     emit databaseError(message);
+}
+
+void Setting::checkEncryptedValues()
+{
+    keyCheckPending_ = false;
+    QStringList unreadable;
+    for (const Secret &secret : kSecrets) {
+        const QString name = QLatin1String(secret.key);
+        // Typed in this run: written under the key in use.
+        if (typed_.contains(name))
+            continue;
+        bool answered = false;
+        const QString stored = readDB(name, &answered).toString();
+        if (!answered) {
+            keyCheckPending_ = true;
+            return;
+        }
+        if (!stored.isEmpty() && !readable(name, stored))
+            unreadable << tr(secret.label);
+    }
+    if (unreadable.isEmpty())
+        return;
+    reportDatabaseError(keyFileProblem() + QLatin1Char(' ')
+                        + tr("These settings cannot be read and have to be typed again: %1. If you have a copy of "
+                             "that file, put it back while Pryx is not running; until you type them again the "
+                             "stored values are kept as they are.")
+                              .arg(unreadable.join(QStringLiteral(", "))));
+}
+
+bool Setting::readable(const QString &name, const QString &stored)
+{
+    if (!pryx::decryptWithKey(stored, valueKey(false)).isEmpty())
+        return true;
+    const QString token = getValue(QStringLiteral("token")).toString();
+    if (!decryptString(stored, token).isEmpty())
+        return true;
+    return name == QLatin1String("proxy_password") && !pryx::looksEncrypted(stored);
+}
+
+QString Setting::keyFileProblem()
+{
+    const QString path = pryx::valueKeyPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return tr("The key file of the encrypted settings, \"%1\", is missing.").arg(path);
+    if (!info.isFile())
+        return tr("The key file of the encrypted settings, \"%1\", is not a file.").arg(path);
+    if (valueKey(false).isEmpty())
+        return tr("The key file of the encrypted settings, \"%1\", is damaged.").arg(path);
+    return tr("The key file of the encrypted settings, \"%1\", is not the one they were saved with.").arg(path);
 }
 
 QVariant Setting::getValue(QString name, bool is_encrypt)
@@ -228,8 +300,8 @@ QString Setting::decryptStored(const QString &name, const QString &stored, bool 
         *rewrite = true;
         return old;
     }
-    // Older versions kept the proxy password plain.
-    if (name == QLatin1String("proxy_password")) {
+    // Older versions kept the proxy password plain; a ciphertext is not one.
+    if (name == QLatin1String("proxy_password") && !pryx::looksEncrypted(stored)) {
         *rewrite = true;
         return stored;
     }
@@ -254,12 +326,12 @@ QByteArray Setting::valueKey(bool create)
         }
         if (!create)
             return QByteArray();
-        // Not a key: kept for whoever wants to look at it, and replaced.
+        // Not a key: kept for whoever wants to look at it, and replaced. The
+        // values it should read were named at start; they stay as stored.
         const QString aside = path + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        QFile::rename(path, aside);
-        reportDatabaseError(tr("The key of the encrypted settings could not be read; it was kept as \"%1\". "
-                               "Logins stored under it have to be typed again.").arg(aside));
+        if (QFile::rename(path, aside))
+            qCWarning(lcSetting).noquote() << "the damaged key file was kept as" << aside;
     }
     if (!create)
         return QByteArray();
@@ -304,6 +376,7 @@ void Setting::setValue(QString name, QVariant value, bool is_encrypt)
 
     absent_.remove(name);
     if (is_encrypt) {
+        typed_.insert(name);
         // Always written: a cache that holds the same text (for instance the
         // empty text of a logout) must not keep an old ciphertext in the file.
         const QString plain = value.toString();
@@ -487,15 +560,39 @@ QVariant Setting::currentHostUrl() { return pryx::serviceHost(pryx::Service::Aut
 int Setting::colorColorLine() { return getValue(QStringLiteral("colorColorLine")).toInt(); }
 void Setting::setColorColorLine(int value) { setValue(QStringLiteral("colorColorLine"), value); }
 
+void Setting::setAutostartProgram(const QString &program)
+{
+    autostartProgram_ = program;
+    autostartProgramSet_ = true;
+}
+
+QString Setting::autostartProgram() const
+{
+    return autostartProgramSet_ ? autostartProgram_ : QCoreApplication::applicationFilePath();
+}
+
 void Setting::syncAutostart()
 {
+    const QString program = autostartProgram();
     const bool wanted = flag(QStringLiteral("autostart"));
     if (!pryx::platform::autostartEntryExists()) {
-        if (wanted)
-            pryx::platform::setAutostart(true, QCoreApplication::applicationFilePath());
+        if (wanted && !program.isEmpty())
+            pryx::platform::setAutostart(true, program);
         return;
     }
+    const QString starts = pryx::platform::autostartProgram();
     const bool enabled = pryx::platform::autostartEnabled();
+    if (program.isEmpty()) {
+        if (QFileInfo(starts).canonicalFilePath() == QCoreApplication::applicationFilePath()) {
+            qCDebug(lcSetting) << Q_FUNC_INFO << "entry of this build tree removed:" << starts;
+            pryx::platform::removeAutostart();
+            return;
+        }
+    } else if (starts != program
+               && (!QFileInfo(starts).isExecutable() || pryx::platform::isBuildTreeProgram(starts))) {
+        qCDebug(lcSetting) << Q_FUNC_INFO << "entry started" << starts << "- now" << program;
+        pryx::platform::setAutostart(enabled, program);
+    }
     if (enabled == wanted)
         return;
     qCDebug(lcSetting) << "autostart follows the entry:" << enabled;
@@ -510,7 +607,12 @@ void Setting::changeValue(QString name, QVariant value)
     if (name != QLatin1String("autostart") || followingAutostart_)
         return;
     qCDebug(lcSetting) << "change autostart";
-    pryx::platform::setAutostart(value.toBool(), QCoreApplication::applicationFilePath());
+    const QString program = autostartProgram();
+    if (program.isEmpty()) {
+        qCDebug(lcSetting) << Q_FUNC_INFO << "a build tree's program registers nothing at login";
+        return;
+    }
+    pryx::platform::setAutostart(value.toBool(), program);
 }
 
 void Setting::resetDefault()

@@ -65,8 +65,15 @@ public:
     void loadTranslation();
     // Makes the session's autostart entry and "autostart" agree: a missing
     // entry is written from the setting, an existing one (which the desktop's
-    // own settings may have switched) is taken into the setting.
+    // own settings may have switched) is taken into the setting, and one that
+    // starts a build tree's program or a program no longer there is made to
+    // start the autostart program.
     void syncAutostart();
+    // The program the autostart entry starts (by default this one). Empty:
+    // none, the program registers nothing at login and removes an entry
+    // that starts it (a program run from its build tree).
+    void setAutostartProgram(const QString &program);
+    QString autostartProgram() const;
     // The update feed's name of this build: "linux_" and the processor.
     static QString platformName();
     static QString platformNameFor(const QString &cpuArchitecture);
@@ -174,6 +181,14 @@ private:
     QByteArray valueKey(bool create);
     // Stores the values the store adds at start where the file has none.
     void writeStartValues();
+    // Tells the user once which stored encrypted values the key cannot read
+    // (a lost or damaged key file); waits for the file while it cannot answer.
+    void checkEncryptedValues();
+    // Whether a stored encrypted text reads with the key (or in a form an
+    // older version wrote).
+    bool readable(const QString &name, const QString &stored);
+    // Why the key file cannot read them, for the user.
+    QString keyFileProblem();
     void databaseAnswersAgain();
     Setting();
     void reportDatabaseError(const QString &message);
@@ -182,13 +197,20 @@ private:
     QHash<QString, QVariant> cache_;
     // Keys the database does not hold.
     QSet<QString> absent_;
+    // Encrypted keys written in this run.
+    QSet<QString> typed_;
     QTranslator *translator_ = nullptr;
     // Qt's own texts (dialogs, standard buttons) in the program's language.
     QTranslator *qtTranslator_ = nullptr;
     void loadQtTranslation(const QString &language);
     QString databaseError_;
     bool startValuesPending_ = false;
+    bool keyCheckPending_ = false;
+    // While the constructor runs, errors add up: the start shows them all.
+    bool starting_ = true;
     bool stallReported_ = false;
     bool followingAutostart_ = false;
+    bool autostartProgramSet_ = false;
+    QString autostartProgram_;
     QByteArray valueKey_;
 };

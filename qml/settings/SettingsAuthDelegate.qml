@@ -32,8 +32,10 @@ Item {
         function onValueChanged(name, value) { St.follow(root.targetControl, root.base, name) }
     }
 
+    // Writes what the user changed.
     function save() {
-        settings.setValue("type_upload", target)
+        if (target !== base["type_upload"])
+            settings.setValue("type_upload", target)
         if (target === "ftp")
             ftpPage.save()
         else if (target === "dropbox")

@@ -98,13 +98,21 @@ Item {
             core.checkFtpConnecrion(user.text, password.text, host.text, path.text, portNumber())
     }
 
+    // Writes what the user changed: a value the page could not read (a login
+    // the key no longer opens) stays as stored until the user types it.
     function save() {
         var sftp = sftpBox.check
         var prefix = sftp ? "sftp_" : "ftp_"
-        settings.setValue("is_sftp", sftp)
-        for (var i = 0; i < keys.length; ++i)
-            settings.setValue(prefix + keys[i], fields[i].text)
-        settings.setValue("is_ftp_error_upload_pryx", errorBox.check)
+        var base = sftp ? sftpBase : ftpBase
+        var shown = current()
+        if (sftp !== boxBase["is_sftp"])
+            settings.setValue("is_sftp", sftp)
+        for (var i = 0; i < keys.length; ++i) {
+            if (!sameValue(keys[i], shown[keys[i]], base[keys[i]], sftp))
+                settings.setValue(prefix + keys[i], shown[keys[i]])
+        }
+        if (errorBox.check !== boxBase["is_ftp_error_upload_pryx"])
+            settings.setValue("is_ftp_error_upload_pryx", errorBox.check)
     }
 
     Component.onCompleted: {

@@ -39,10 +39,12 @@ Item {
             }
         }
     }
+    // Writes the rows the user changed.
     function save() {
-        settings.setValue("keyFragmentScreen", fragmentRow.hotkey)
-        settings.setValue("keySnapshotScreen", fullRow.hotkey)
-        settings.setValue("keyQuickFragmentScreen", quickRow.hotkey)
+        for (var i = 0; i < keys.length; ++i) {
+            if (rows[i].hotkey !== base[keys[i]])
+                settings.setValue(keys[i], rows[i].hotkey)
+        }
     }
 
     // The same text as the hotkey registration sees it ("Print Screen" and

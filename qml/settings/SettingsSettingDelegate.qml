@@ -65,28 +65,32 @@ Item {
         readFolder()
     }
 
-    // Writes the tab; closes the window unless the language changed.
+    // Writes what the user changed on the tab (a value the page never could
+    // read stays as stored); closes the window unless the language changed.
     function save() {
-        var languageChanged = lang !== "" && lang !== St.text(settings.language)
-        settings.setValue("qualityImage", quality)
-        settings.autostart = autostartBox.check
-        settings.useProxy = useProxyBox.check
-        // Saved copies need a folder: a cancelled choice leaves them off.
-        settings.useSaveScreen = saveScreenBox.check && hasFolder()
-        settings.showUpload = showUploadBox.check
-        settings.showLastUpload = showLastUploadBox.check
-        settings.showActiveWindow = activeWindowBox.check
-        settings.shortLink = shortLinkBox.check
-        settings.showMagnifier = magnifierBox.check
-        settings.showCloseSurfaceWindow = closeSurfaceBox.check
-        if (lang !== "")
-            settings.language = lang
-        if (proxyHostEmpty()) {
-            settings.useProxy = false
-            useProxyBox.check = false
+        var languageChanged = false
+        for (var i = 0; i < controls.length; ++i) {
+            var c = controls[i]
+            if (c.get() === base[c.key])
+                continue
+            if (c.key === "language") {
+                languageChanged = lang !== ""
+                if (languageChanged)
+                    settings.language = lang
+            } else if (c.key === "useProxy") {
+                // A proxy needs a host: without one it stays off.
+                if (useProxyBox.check && proxyHostEmpty())
+                    useProxyBox.check = false
+                settings.useProxy = useProxyBox.check
+            } else if (c.key === "useSaveScreen") {
+                // Saved copies need a folder: a cancelled choice leaves them off.
+                if (saveScreenBox.check && !hasFolder())
+                    saveScreenBox.check = false
+                settings.useSaveScreen = saveScreenBox.check
+            } else {
+                settings.setValue(c.key, c.get())
+            }
         }
-        if (!saveScreenBox.check || !hasFolder())
-            saveScreenBox.check = false
         if (!languageChanged)
             window.close()
     }

@@ -58,6 +58,21 @@
         <source>The service sent no access token</source>
         <translation>Сервис не прислал ключ доступа</translation>
     </message>
+    <message>
+        <source>No answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>pryx: unknown option &quot;%1&quot;</source>
+        <translation>pryx: неизвестный параметр «%1»</translation>
+    </message>
+    <message>
+        <source>Try &quot;pryx --help&quot; for the options; a file whose name starts with &quot;-&quot; goes after &quot;--&quot;.</source>
+        <translation>Список параметров выводит «pryx --help»; файл, имя которого начинается с «-», указывается после «--».</translation>
+    </message>
 </context>
 <context>
     <name>Core</name>
@@ -148,6 +163,18 @@
     <message>
         <source>Internet is not available</source>
         <translation>Интернет недоступен</translation>
+    </message>
+    <message>
+        <source>Pryx %1 could not be installed (%2). Pryx %3 keeps running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it did not start</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
@@ -639,16 +666,76 @@
         <translation>Не удалось прочитать файл настроек (%1) и переместить его; настройки сохранятся только до завершения программы.</translation>
     </message>
     <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot; and the settings were reset.</source>
-        <translation>Не удалось прочитать файл настроек (%1). Он сохранён как «%2», настройки сброшены.</translation>
-    </message>
-    <message>
         <source>The settings could not be saved: %1</source>
         <translation>Не удалось сохранить настройки: %1</translation>
     </message>
     <message>
         <source>Slect screen capture game path</source>
         <translation>Выберите папку для снимков из игр</translation>
+    </message>
+    <message>
+        <source>FTP login</source>
+        <translation>логин FTP</translation>
+    </message>
+    <message>
+        <source>FTP password</source>
+        <translation>пароль FTP</translation>
+    </message>
+    <message>
+        <source>SFTP login</source>
+        <translation>логин SFTP</translation>
+    </message>
+    <message>
+        <source>SFTP password</source>
+        <translation>пароль SFTP</translation>
+    </message>
+    <message>
+        <source>proxy password</source>
+        <translation>пароль прокси</translation>
+    </message>
+    <message>
+        <source>Dropbox login</source>
+        <translation>вход в Dropbox</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; none of its values could be read, the settings were reset.</source>
+        <translation>Не удалось прочитать файл настроек (%1). Он сохранён как «%2»; ни одно значение из него прочитать не удалось, настройки сброшены.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; %3 of its values were read from it and kept, the others were reset.</source>
+        <translation>Не удалось прочитать файл настроек (%1). Он сохранён как «%2»; из него прочитано и сохранено значений: %3, остальные сброшены.</translation>
+    </message>
+    <message>
+        <source>The settings file is in use by another program (%1). Settings are taken from memory, and changes are saved as soon as the file is free.</source>
+        <translation>Файл настроек занят другой программой (%1). Настройки берутся из памяти, а изменения будут сохранены, как только файл освободится.</translation>
+    </message>
+    <message>
+        <source>The settings database does not answer; settings are taken from memory and changes are kept until it answers again.</source>
+        <translation>База настроек не отвечает; настройки берутся из памяти, а изменения будут сохранены, когда она снова ответит.</translation>
+    </message>
+    <message>
+        <source>These settings cannot be read and have to be typed again: %1. If you have a copy of that file, put it back while Pryx is not running; until you type them again the stored values are kept as they are.</source>
+        <translation>Эти настройки невозможно прочитать, их нужно ввести заново: %1. Если у вас есть копия этого файла, верните её на место, пока Pryx не запущен; пока вы не введёте их заново, сохранённые значения остаются как есть.</translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is missing.</source>
+        <translation>Файл ключа зашифрованных настроек «%1» отсутствует.</translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is not a file.</source>
+        <translation>На месте файла ключа зашифрованных настроек «%1» находится не файл.</translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is damaged.</source>
+        <translation>Файл ключа зашифрованных настроек «%1» повреждён.</translation>
+    </message>
+    <message>
+        <source>The key file of the encrypted settings, &quot;%1&quot;, is not the one they were saved with.</source>
+        <translation>Файл ключа зашифрованных настроек «%1» — не тот, с которым они были сохранены.</translation>
+    </message>
+    <message>
+        <source>The key of the encrypted settings could not be saved in &quot;%1&quot;; logins and passwords are kept only until the program ends.</source>
+        <translation>Не удалось сохранить ключ зашифрованных настроек в «%1»; логины и пароли будут храниться только до закрытия программы.</translation>
     </message>
 </context>
 <context>
@@ -1072,6 +1159,22 @@
     <message>
         <source>The update could not be installed: the updater did not start.</source>
         <translation>Не удалось установить обновление: программа обновления не запустилась.</translation>
+    </message>
+    <message>
+        <source>The update was refused: its address is not a secure (https) one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update is larger than allowed and was refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>
+        <translation>Вышла версия Pryx %1, но установить её нельзя: в папку %2 нет права записи. Pryx %3 продолжает работать.</translation>
+    </message>
+    <message>
+        <source>Pryx %1 is available. Pryx %2 here belongs to the package &quot;%3&quot;: update it with the package manager.</source>
+        <translation>Вышла версия Pryx %1. Установленная здесь Pryx %2 входит в пакет «%3»: обновите её через менеджер пакетов.</translation>
     </message>
 </context>
 <context>

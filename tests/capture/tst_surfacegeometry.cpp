@@ -60,6 +60,39 @@ private slots:
         QCOMPARE(screensInPage(s, desk), (Screens{QRect(1280, 0, 1920, 1080), QRect(0, 56, 1280, 1024)}));
     }
 
+    // On a scaled display the page has fewer pixels than the desktop: each
+    // monitor maps to the page pixels it shows, monitors side by side stay
+    // side by side, and whole page pixels map back to device pixels.
+    void scaledPage_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRect>("device");
+        QTest::addColumn<QRect>("page");
+        const QRect desk(0, 0, 3520, 1080);
+        QTest::newRow("1: unchanged") << desk << 1.0 << QRect(1920, 0, 1600, 900) << QRect(1920, 0, 1600, 900);
+        QTest::newRow("2: right monitor") << desk << 2.0 << QRect(1920, 0, 1600, 900) << QRect(960, 0, 800, 450);
+        QTest::newRow("2: a selection") << desk << 2.0 << QRect(300, 200, 700, 400) << QRect(150, 100, 350, 200);
+        QTest::newRow("2: desktop left of 0") << QRect(-1280, -40, 3200, 1120) << 2.0
+                                              << QRect(0, 0, 1920, 1080) << QRect(640, 20, 960, 540);
+        QTest::newRow("1.5: left monitor") << desk << 1.5 << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1280, 720);
+        QTest::newRow("1.5: right monitor starts where the left ends")
+            << desk << 1.5 << QRect(1920, 0, 1600, 900) << QRect(1280, 0, 1067, 600);
+    }
+    void scaledPage()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(qreal, ratio);
+        QFETCH(QRect, device);
+        QFETCH(QRect, page);
+        QCOMPARE(deviceToPage(device, desktop, ratio), page);
+        QCOMPARE(deviceToPage(device.topLeft() + QPoint(1, 1), desktop, ratio),
+                 page.topLeft() + QPoint(int(1 / ratio), int(1 / ratio)));
+        QCOMPARE(pageSize(desktop, ratio), deviceToPage(desktop, desktop, ratio).size());
+        if (ratio == qRound(ratio))
+            QCOMPARE(pageToDevice(page, desktop, ratio), device);
+    }
+
     void selectionScreen_data()
     {
         QTest::addColumn<Screens>("screens");
@@ -114,6 +147,10 @@ private slots:
             << side << QRect(2000, 600, 400, 424) << QPoint(2410, 919);
         QTest::newRow("side: bar does not cross onto the left monitor")
             << side << QRect(1920, 100, 200, 200) << QPoint(1930, 311);
+        // A small monitor at a large scale: narrower than the bar and its margins.
+        const Screens narrow{QRect(0, 0, 1920, 1080), QRect(1920, 0, 420, 450)};
+        QTest::newRow("narrow: bar keeps to the monitor's left edge")
+            << narrow << QRect(1950, 100, 200, 200) << QPoint(1920, 311);
     }
     void toolbar()
     {

@@ -1,6 +1,7 @@
 // "Run application on system boot" and the session's autostart entry agree
 // from the first start of the real program: the entry file and the settings
-// file are looked at as they lie on disk.
+// file are looked at as they lie on disk. An installed program registers
+// itself; the program of the build tree registers nothing.
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,20 @@ namespace {
 
 const QByteArray kLoopStarted = "QApplication is valid, starting event loop...";
 
-QByteArray entryText(bool enabled)
+QByteArray entryText(bool enabled, const QString &program = "/opt/pryx/pryx")
 {
-    return QByteArray("[Desktop Entry]\nType=Application\nName=Pryx\nExec=\"/opt/pryx/pryx\"\nHidden=")
-        + (enabled ? "false" : "true") + "\n";
+    return "[Desktop Entry]\nType=Application\nName=Pryx\nExec=\"" + QFile::encodeName(program)
+        + "\"\nHidden=" + (enabled ? "false" : "true") + "\n";
+}
+
+// The program of this build copied out of the build tree, as an install
+// would put it.
+QString installed() { return pryx::test::testRoot() + "/opt/pryx/bin/pryx"; }
+
+bool writeEntry(const QByteArray &text)
+{
+    const QString file = pryx::platform::autostartFilePath();
+    return QDir().mkpath(QFileInfo(file).absolutePath()) && pryx::test::writeFile(file, text);
 }
 
 // The stored "autostart" as the settings file holds it.
@@ -62,10 +73,10 @@ bool setStoredAutostart(const QString &value)
 
 bool isOn(const QString &stored) { return !stored.isEmpty() && stored != "0" && stored != "false"; }
 
-bool runOnce()
+bool runOnce(const QString &program = installed())
 {
     pryx::test::RunningChild pryx;
-    if (!pryx.start(pryx::test::programPath(), {"-debug"}) || !pryx.waitFor(kLoopStarted, 15000))
+    if (!pryx.start(program, {"-debug"}) || !pryx.waitFor(kLoopStarted, 15000))
         return false;
     pryx.stop();
     return true;
@@ -78,20 +89,89 @@ class TestAutostart : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(installed()).absolutePath()));
+        QVERIFY(QFile::copy(pryx::test::programPath(), installed()));
+        QVERIFY(QFileInfo(installed()).isExecutable());
+        QVERIFY(!pryx::platform::isBuildTreeProgram(installed()));
+        QVERIFY(pryx::platform::isBuildTreeProgram(pryx::test::programPath()));
+    }
+
     void init()
     {
         QDir(pryx::dataPath()).removeRecursively();
         QFile::remove(pryx::platform::autostartFilePath());
     }
 
-    // A fresh profile: the box shows ticked, and the entry is there.
+    // A fresh profile: the box shows ticked. The installed program writes
+    // an entry that starts it, which the desktop's validator accepts; the
+    // build tree's program (make run) writes none.
+    void freshProfile_data()
+    {
+        QTest::addColumn<bool>("buildTree");
+        QTest::newRow("installed") << false;
+        QTest::newRow("build tree") << true;
+    }
     void freshProfile()
     {
-        QVERIFY(runOnce());
+        QFETCH(bool, buildTree);
+        QVERIFY(runOnce(buildTree ? pryx::test::programPath() : installed()));
         QVERIFY(isOn(storedAutostart()));
-        const QByteArray entry = readFile(pryx::platform::autostartFilePath());
+        const QString file = pryx::platform::autostartFilePath();
+        if (buildTree) {
+            QVERIFY2(!QFile::exists(file), readFile(file).constData());
+            return;
+        }
+        const QByteArray entry = readFile(file);
         QVERIFY2(entry.contains("\nHidden=false\n"), entry.constData());
-        QVERIFY(entry.contains("\nExec=\"" + QFile::encodeName(pryx::test::programPath()) + "\"\n"));
+        QVERIFY(entry.contains("\nExec=\"" + QFile::encodeName(installed()) + "\"\n"));
+        QVERIFY(entry.contains("\nTryExec=" + QFile::encodeName(installed()) + "\n"));
+        QVERIFY(entry.contains("\nIcon=pryx\n"));
+        const pryx::test::ChildResult check = pryx::test::runChild("desktop-file-validate", {file});
+        QVERIFY2(check.exitCode == 0 && check.out.isEmpty(), (check.out + check.err).constData());
+    }
+
+    // An entry that an earlier version wrote for the build tree, or for a
+    // program no longer there, is made to start the installed program, on
+    // or off as it was; an entry for another program that is there stays.
+    // The build tree's program removes only an entry that starts itself.
+    void entryOfAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("buildTree");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("after");   // "installed", "kept", "removed"
+        const QString gone = pryx::test::testRoot() + "/removed/pryx";
+        QTest::newRow("build tree's, on") << false << pryx::test::programPath() << true << "installed";
+        QTest::newRow("build tree's, off") << false << pryx::test::programPath() << false << "installed";
+        QTest::newRow("gone, on") << false << gone << true << "installed";
+        QTest::newRow("another program") << false << QString("/bin/true") << true << "kept";
+        QTest::newRow("build tree's own, from the build tree") << true << pryx::test::programPath() << true
+                                                                << "removed";
+        QTest::newRow("installed one's, from the build tree") << true << installed() << true << "kept";
+    }
+    void entryOfAnotherProgram()
+    {
+        QFETCH(bool, buildTree);
+        QFETCH(QString, starts);
+        QFETCH(bool, enabled);
+        QFETCH(QString, after);
+        const QByteArray before = entryText(enabled, starts);
+        QVERIFY(writeEntry(before));
+
+        QVERIFY(runOnce(buildTree ? pryx::test::programPath() : installed()));
+        const QString file = pryx::platform::autostartFilePath();
+        if (after == "removed") {
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(isOn(storedAutostart()));   // the choice stays for the installed program
+        } else if (after == "kept") {
+            QCOMPARE(readFile(file), before);
+        } else {
+            QCOMPARE(pryx::platform::autostartProgram(), installed());
+            QCOMPARE(pryx::platform::autostartEnabled(), enabled);
+            QCOMPARE(isOn(storedAutostart()), enabled);
+        }
     }
 
     // A later start with the two apart: a missing entry is written from the
@@ -119,11 +199,8 @@ private slots:
         QFile::remove(file);
         QByteArray before;
         if (entry != "none") {
-            before = entryText(entry == "on");
-            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(before);
+            before = entryText(entry == "on", installed());
+            QVERIFY(writeEntry(before));
         }
 
         QVERIFY(runOnce());

@@ -27,6 +27,15 @@ const QStringList kHelp = {"Pryx help -----------------------------",
                            "-debug - enable debug console output"};
 const QStringList kBetaHelp = {"Pryx beta help -----------------------------",
                                "-beta <auth url> <api url> - for use beta server"};
+
+// The environment of a terminal without a desktop (ssh).
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
 } // namespace
 
 class TestCommandLine : public QObject
@@ -34,32 +43,77 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private slots:
-    // Options that print a text and end the process before Core exists.
+    // Options that print a text and end the process before Core exists,
+    // on the desktop and in a terminal without one.
     void helpTexts_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("display");
         QTest::addColumn<QByteArray>("out");
-        QTest::addColumn<QByteArray>("err");
-        QTest::newRow("-help") << QStringList{"-help"} << lines(kHelp) << QByteArray();
-        QTest::newRow("-help among files") << QStringList{"a.png", "-help", "b.png"} << lines(kHelp)
-                                           << QByteArray();
-        QTest::newRow("-beta alone") << QStringList{"-beta"} << lines(kBetaHelp) << QByteArray();
-        QTest::newRow("-beta one value") << QStringList{"-beta", "auth.test"} << lines(kBetaHelp)
-                                         << QByteArray();
-        QTest::newRow("-beta one value, second last") << QStringList{"x", "-beta", "auth.test"}
-                                                      << lines(kBetaHelp) << QByteArray();
+        const QByteArray version = "Pryx " PRYX_VERSION "\n";
+        QTest::newRow("-help") << QStringList{"-help"} << true << lines(kHelp);
+        QTest::newRow("-help among files") << QStringList{"a.png", "-help", "b.png"} << true << lines(kHelp);
+        QTest::newRow("--help") << QStringList{"--help"} << true << lines(kHelp);
+        QTest::newRow("-h") << QStringList{"-h"} << true << lines(kHelp);
+        QTest::newRow("--version") << QStringList{"--version"} << true << version;
+        QTest::newRow("-help, no display") << QStringList{"-help"} << false << lines(kHelp);
+        QTest::newRow("--help, no display") << QStringList{"--help"} << false << lines(kHelp);
+        QTest::newRow("-h, no display") << QStringList{"-h"} << false << lines(kHelp);
+        QTest::newRow("--version, no display") << QStringList{"--version"} << false << version;
+        QTest::newRow("--help before an unknown option") << QStringList{"--frobnicate", "--help"} << false
+                                                         << lines(kHelp);
+        QTest::newRow("-beta alone") << QStringList{"-beta"} << true << lines(kBetaHelp);
+        QTest::newRow("-beta one value") << QStringList{"-beta", "auth.test"} << true << lines(kBetaHelp);
+        QTest::newRow("-beta one value, second last") << QStringList{"x", "-beta", "auth.test"} << true
+                                                      << lines(kBetaHelp);
     }
     void helpTexts()
     {
         QFETCH(QStringList, args);
+        QFETCH(bool, display);
         QFETCH(QByteArray, out);
-        QFETCH(QByteArray, err);
-        const pryx::test::ChildResult r = pryx::test::runChild(pryx::test::programPath(), args);
+        const pryx::test::ChildResult r = pryx::test::runChild(
+            pryx::test::programPath(), args, 30000,
+            display ? QProcessEnvironment::systemEnvironment() : withoutDisplay());
         QVERIFY(!r.timedOut);
-        QVERIFY(!r.crashed);
+        QVERIFY2(!r.crashed, r.err.constData());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, out);
-        QCOMPARE(r.err, err);   // no diagnostics without "-debug"
+        QCOMPARE(r.err, QByteArray());   // no diagnostics without "-debug"
+        QVERIFY(!QFile::exists(pryx::dataPath() + "pryx.lock"));   // Core never started
+    }
+
+    // An option the program does not know is refused: nothing starts and
+    // nothing is uploaded. The message is in the language of the locale.
+    void unknownOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("says");
+        const QByteArray frobnicate = "pryx: unknown option \"--frobnicate\"\n"
+                                      "Try \"pryx --help\" for the options; a file whose name starts with "
+                                      "\"-\" goes after \"--\".\n";
+        QTest::newRow("--frobnicate") << QStringList{"--frobnicate"} << "C" << frobnicate;
+        QTest::newRow("--frobnicate with a file") << QStringList{"a.png", "--frobnicate"} << "C" << frobnicate;
+        QTest::newRow("-x") << QStringList{"-x"} << "C" << QByteArray("pryx: unknown option \"-x\"\n");
+        QTest::newRow("-x before --") << QStringList{"-x", "--", "-y"} << "C"
+                                      << QByteArray("pryx: unknown option \"-x\"\n");
+        QTest::newRow("--frobnicate, Russian") << QStringList{"--frobnicate"} << "ru_RU.UTF-8"
+                                               << QByteArray("pryx: неизвестный параметр «--frobnicate»\n");
+    }
+    void unknownOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, says);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        const pryx::test::ChildResult r = pryx::test::runChild(pryx::test::programPath(), args, 30000, env);
+        QVERIFY(!r.timedOut);
+        QVERIFY2(!r.crashed, r.err.constData());
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(says), r.err.constData());
         QVERIFY(!QFile::exists(pryx::dataPath() + "pryx.lock"));   // Core never started
     }
 
@@ -122,6 +176,13 @@ private slots:
             << QStringList{"Files to upload in zip: (\"a.png\")"} << QStringList{};
         QTest::newRow("-debug is no file") << QStringList{"a.png"}
             << QStringList{"Files to upload: (\"a.png\")"} << QStringList{"\"-debug\")"};
+        QTest::newRow("files after --") << QStringList{"--", "-x", "-help", "--frobnicate"}
+            << QStringList{"Files to upload: (\"-x\", \"-help\", \"--frobnicate\")", "Core::uploadData"}
+            << QStringList{"unknown option", "Pryx help"};
+        QTest::newRow("zip, a file after --") << QStringList{"-z", "--", "-x"}
+            << QStringList{"Files to upload in zip: (\"-x\")"} << QStringList{"unknown option"};
+        QTest::newRow("-z after -- is a file") << QStringList{"a.png", "--", "-z"}
+            << QStringList{"Files to upload: (\"a.png\", \"-z\")"} << QStringList{"Core::uploadDataZip"};
     }
     void runningStart()
     {

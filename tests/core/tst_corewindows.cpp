@@ -687,10 +687,40 @@ private slots:
         flushDeletes();
     }
 
+    // With no login window: no window is made, closed or hidden, and the
+    // next need of a login still gets one.
     void registrationDestroyWithoutWindowIsHarmless()
     {
+        core_->showMainWindow();
+        MainToolWidget *main = onlyWindow<MainToolWidget>();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isVisible());
+        flushDeletes();
+        QVERIFY(windowsOf<AutorizationWidget>().isEmpty());
+        QHash<QWindow *, bool> before;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            before.insert(w, w->isVisible());
+        QSignalSpy mainClosed(main, &BasicWindow::closed);
+
         core_->registrationWidgetDestroy();
         core_->registrationWidgetDestroy();
+        flushDeletes();
+
+        QVERIFY(windowsOf<AutorizationWidget>().isEmpty());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QVERIFY(QGuiApplication::topLevelWindows().contains(it.key()));
+            QCOMPARE(it.key()->isVisible(), it.value());
+        }
+        QCOMPARE(onlyWindow<MainToolWidget>(), main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(mainClosed.count(), 0);
+        Setting::instance()->setValue("token", QString());
+        QVERIFY(!core_->checkAutorization());
+        QVERIFY(onlyWindow<AutorizationWidget>());
+        QTRY_VERIFY(onlyWindow<AutorizationWidget>()->isVisible());
+        core_->registrationWidgetDestroy();
+        flushDeletes();
+        QVERIFY(windowsOf<AutorizationWidget>().isEmpty());
     }
 
     void helpBoxHasItsThreeParts()

@@ -4,8 +4,10 @@
 // program; a data folder too deep for a socket address still works.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -120,6 +122,62 @@ private slots:
         const QByteArray after = first_->output().mid(before.size());
         for (const QString &line : absent)
             QVERIFY2(!after.contains(line.toUtf8()), qPrintable(line));
+    }
+
+    // Clients of the socket hold nothing for long and have nothing acted on
+    // but a whole message: idle ones are let go within a few seconds, as is
+    // one that stops in the middle of a message; one that closes in the
+    // middle has nothing of it acted on; whole messages, from a client of
+    // the test's own and from a real later start, still work.
+    void idleAndBrokenClients()
+    {
+        QVERIFY(startFirst());
+        QVERIFY(first_->waitFor("Core::showMainWindow", 5000));
+        const QByteArray before = first_->output();
+        const QByteArray program = pryx::test::programPath().toUtf8();
+        auto connected = [] {
+            auto *socket = new QLocalSocket;
+            socket->connectToServer(socketFile());
+            return socket;
+        };
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 300; ++i) {
+            idle.emplace_back(connected());
+            QVERIFY2(idle.back()->waitForConnected(5000), qPrintable(idle.back()->errorString()));
+        }
+        std::unique_ptr<QLocalSocket> stalled(connected());
+        QVERIFY(stalled->waitForConnected(5000));
+        stalled->write(program + ";-full-screen");
+        QVERIFY(stalled->waitForBytesWritten(5000));
+        {
+            std::unique_ptr<QLocalSocket> half(connected());
+            QVERIFY(half->waitForConnected(5000));
+            half->write(program + ";/srv/half");
+            QVERIFY(half->waitForBytesWritten(5000));
+            half->disconnectFromServer();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        auto allDropped = [&] {
+            for (const auto &socket : idle)
+                if (socket->state() != QLocalSocket::UnconnectedState)
+                    return false;
+            return stalled->state() == QLocalSocket::UnconnectedState;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allDropped(), 10000);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+
+        std::unique_ptr<QLocalSocket> whole(connected());
+        QVERIFY(whole->waitForConnected(5000));
+        whole->write(program + ";/srv/whole.png" + QByteArray(1, '\0'));
+        QVERIFY(whole->waitForBytesWritten(5000));
+        whole->disconnectFromServer();
+        QVERIFY(first_->waitFor("Core::uploadData(QStringList) (\"/srv/whole.png\")", 10000));
+        QVERIFY(secondStart({"/srv/second.png"}));
+        QVERIFY(first_->waitFor("Core::uploadData(QStringList) (\"/srv/second.png\")", 10000));
+        const QByteArray after = first_->output().mid(before.size());
+        QCOMPARE(after.count(kReceived), 2);
+        QVERIFY2(!after.contains("/srv/half") && !after.contains("Core::screen(bool, bool) true"), after.constData());
     }
 
     // The socket lies beside the lock file, in the private data folder, and

@@ -175,8 +175,7 @@ private slots:
         QCOMPARE(driver.process().exitCode(), 0);
         QVERIFY(display_.waitForTrayIcons("pryx_coredriver", 0, 5000));
 
-        if (!QFile::exists(pryx::databasePath()))
-            QSKIP("the settings store writes no database file yet");
+        QVERIFY2(QFile::exists(pryx::databasePath()), qPrintable(pryx::databasePath()));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
             db.setDatabaseName(pryx::databasePath());

@@ -13,12 +13,14 @@
 
 #include "support/logcollector.h"
 #include "support/quickitems.h"
+#include "support/sqlfile.h"
 #include "support/testsupport.h"
 #include "support/uploadservers.h"
 #include "support/urlrecorder.h"
 #include "support/xkeyclient.h"
 #include "tst_settingpage/settingsstandins.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 const uint32_t kCtrl = 0xffe3, kShift = 0xffe1, kAlt = 0xffe9, kF7 = 0xffc4, kF8 = 0xffc5,
@@ -53,6 +57,54 @@ QStringList ftpKeys(const QString &p)
     return k;
 }
 } // namespace
+
+// This program is also the child of windowDuringLockWritesOnlyTheChange:
+//   --window-during-lock prepare K V ...   stores the values and ends
+//   --window-during-lock accept            opens the settings window, turns
+//     "Receive a direct link" on and presses Accept, then, after a line on
+//     stdin (the other process let go of the file), waits until the change
+//     is in the file.
+static int runWindowDuringLock(const QStringList &args)
+{
+    Setting *s = Setting::instance();
+    if (args.value(0) == QLatin1String("prepare")) {
+        for (int i = 1; i + 1 < args.size(); i += 2)
+            s->setValue(args.at(i), args.at(i + 1));
+        return s->flush(10000) ? 0 : 3;
+    }
+    SettingsCore core(nullptr, false);
+    BasicWindow::setCoreObject(&core);
+    SettingWidget w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 4;
+    auto item = [&w](const char *name) { return w.rootObject()->findChild<QQuickItem *>(QLatin1String(name)); };
+    auto click = [&w](QQuickItem *i) {
+        pryx::test::clickItem(&w, i);
+        QTest::qWait(20);
+    };
+    QSignalSpy closed(&w, &BasicWindow::closed);
+    click(item("tabSettings"));
+    std::printf("SHOWN high=%d magnifier=%d\n", item("qualityHigh")->property("check").toBool(),
+                item("magnifierBox")->property("check").toBool());
+    click(item("shortLinkBox"));
+    click(item("acceptButton"));
+    std::printf("ACCEPTED closed=%d\n", int(closed.count()));
+    std::fflush(stdout);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly) || in.readLine().isEmpty())
+        return 5;
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    while (!done && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        done = s->flush(100);
+    }
+    std::printf("FLUSHED %d\n", done ? 1 : 0);
+    std::fflush(stdout);
+    return done ? 0 : 6;
+}
 
 class TstSettingPage : public QObject
 {
@@ -186,32 +238,67 @@ private slots:
         QCOMPARE(warnings_.takeWarnings(), QStringList());
     }
 
-    void acceptWritesTheTabsKeys_data()
+    // Accept writes each control the user changed, on every tab, and only
+    // those: an Accept with nothing changed writes nothing.
+    void acceptWritesWhatChanged_data()
     {
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("storedTarget");
         QTest::addColumn<bool>("sftp");
         QTest::addColumn<QStringList>("storageKeys");
-        QTest::newRow("web service") << "pryx" << false << QStringList{"type_upload"};
-        QTest::newRow("ftp") << "ftp" << false
+        QTest::newRow("web service") << "pryx" << "dropbox" << false << QStringList{"type_upload"};
+        QTest::newRow("ftp") << "ftp" << "pryx" << false
                              << (QStringList{"type_upload", "is_sftp"} + ftpKeys("ftp_") + QStringList{"is_ftp_error_upload_pryx"});
-        QTest::newRow("sftp") << "ftp" << true
+        QTest::newRow("sftp") << "ftp" << "pryx" << true
                               << (QStringList{"type_upload", "is_sftp"} + ftpKeys("sftp_") + QStringList{"is_ftp_error_upload_pryx"});
-        QTest::newRow("dropbox") << "dropbox" << false
+        QTest::newRow("dropbox") << "dropbox" << "pryx" << false
                                  << QStringList{"type_upload", "is_dropbox_error_upload_pryx"};
     }
-    void acceptWritesTheTabsKeys()
+    void acceptWritesWhatChanged()
     {
         QFETCH(QString, target);
+        QFETCH(QString, storedTarget);
         QFETCH(bool, sftp);
         QFETCH(QStringList, storageKeys);
-        st()->setValue("type_upload", target);
-        st()->setValue("is_sftp", sftp);
+        st()->setValue("type_upload", storedTarget);
+        st()->setValue("is_sftp", !sftp);
+        st()->setValue("is_ftp_error_upload_pryx", 0);
+        st()->setValue("is_dropbox_error_upload_pryx", 0);
         st()->setValue("proxy_host", "");
+        st()->setValue("useProxy", 1);
+        st()->setValue("useSaveScreen", 1);
+        st()->setValue("saveScreenFolder", "/tmp/copies");
+        st()->setValue("qualityImage", 1);
+        st()->setValue("language", "en");
+        for (const QString &k : ftpKeys("ftp_") + ftpKeys("sftp_"))
+            st()->setValue(k, "");
+        storeHotkeys("Ctrl + Shift + F7", "Ctrl + Shift + F8", "Ctrl + Shift + F9");
         QVERIFY(st()->flush());
         open();
         QSignalSpy changes(st(), &Setting::valueChanged);
         QSignalSpy statements(st()->database(), &SqlDatabase::startExecuted);
         QSignalSpy closed(w_.data(), &BasicWindow::closed);
+
+        click(target == "pryx" ? "targetPryx" : target == "ftp" ? "targetFtp" : "targetDropbox");
+        if (target == "ftp") {
+            click("sftpBox");
+            QCOMPARE(check("sftpBox"), sftp);
+            for (const char *field : {"ftpHost", "ftpUser", "ftpPassword", "ftpPath", "ftpBaseUrl"})
+                setText(field, QStringLiteral("typed ") + field);
+            setText("ftpPort", "2121");
+            click("ftpErrorBox");
+        } else if (target == "dropbox") {
+            item("dropboxErrorBox")->setProperty("check", true);
+        }
+        item("fragmentRow")->setProperty("hotkey", "Ctrl + Alt + F1");
+        item("fullRow")->setProperty("hotkey", "Ctrl + Alt + F2");
+        item("quickRow")->setProperty("hotkey", "Ctrl + Alt + F3");
+        click("tabSettings");
+        click("qualityHigh");
+        for (const char *box : {"autostartBox", "useProxyBox", "saveScreenBox", "showUploadBox", "showLastUploadBox",
+                                "activeWindowBox", "shortLinkBox", "magnifierBox", "closeSurfaceBox"})
+            click(box);
+        click("languageRu");
         click("acceptButton");
         QVERIFY(st()->flush());
         QSet<QString> expected;
@@ -224,8 +311,96 @@ private slots:
         for (const QList<QVariant> &s : statements)
             QVERIFY2(expected.contains(s.at(1).toList().value(0).toString()),
                      qPrintable(s.at(1).toList().value(0).toString()));
+        QCOMPARE(st()->getValue("type_upload").toString(), target);
+        QCOMPARE(st()->getValue("qualityImage").toInt(), 2);
+        QCOMPARE(st()->getValue("keyQuickFragmentScreen").toString(), QStringLiteral("Ctrl + Alt + F3"));
+        if (target == "ftp")
+            QCOMPARE(st()->getValue(sftp ? "sftp_port" : "ftp_port").toString(), QStringLiteral("2121"));
+        // The language changed: the window stays open.
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(core_->calls.contains("update"));
+        st()->setLanguage(QStringLiteral("en"));
+        storeHotkeys("Ctrl + Shift + F7", "Ctrl + Shift + F8", "Ctrl + Shift + F9");
+    }
+
+    void acceptWithoutChangeWritesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("sftp");
+        QTest::newRow("web service") << "pryx" << false;
+        QTest::newRow("ftp") << "ftp" << false;
+        QTest::newRow("sftp") << "ftp" << true;
+    }
+    void acceptWithoutChangeWritesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, sftp);
+        st()->setValue("type_upload", target);
+        st()->setValue("is_sftp", sftp);
+        st()->setValue(sftp ? "sftp_port" : "ftp_port", "");
+        QVERIFY(st()->flush());
+        open();
+        QSignalSpy changes(st(), &Setting::valueChanged);
+        QSignalSpy statements(st()->database(), &SqlDatabase::startExecuted);
+        QSignalSpy closed(w_.data(), &BasicWindow::closed);
+        click("acceptButton");
+        QVERIFY(st()->flush());
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(statements.count(), 0);
         QCOMPARE(closed.count(), 1);
         QVERIFY(core_->calls.contains("update"));
+    }
+
+    // Another process (the sqlite3 command line) holds the settings file in
+    // an exclusive transaction while the window opens in a process of its own
+    // and the user changes one box and presses Accept: once the lock is gone
+    // the file holds that change, and every value the window could not read
+    // is as it was.
+    void windowDuringLockWritesOnlyTheChange()
+    {
+        const QString home = pryx::test::testRoot() + "/duringlock";
+        const QString db = home + "/Pryx/setting";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        const QString self = QCoreApplication::applicationFilePath();
+        const auto prepared = pryx::test::runChild(
+            self,
+            {"--window-during-lock", "prepare", "qualityImage", "2", "showMagnifier", "1", "show_upload", "0",
+             "showActiveWindow", "0", "autostart", "0", "shortLink", "0", "language", "en", "type_upload", "ftp",
+             "ftp_host", "files.example", "ftp_port", "2121", "keyFragmentScreen", "Ctrl + Alt + F5"},
+            30000, env);
+        QVERIFY2(prepared.exitCode == 0, prepared.err.constData());
+        const QString all = "SELECT name, value FROM Settings WHERE name <> 'shortLink' ORDER BY name";
+        const QStringList before = pryx::test::sqlRows(db, all);
+        QVERIFY(before.contains("qualityImage|2"));
+
+        QProcess holder;
+        QByteArray said;
+        QVERIFY2(pryx::test::holdSqliteLock(holder, db, "", &said), said.constData());
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(self, {"--window-during-lock", "accept"});
+        QByteArray out;
+        auto readOut = [&] {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readOut().contains("ACCEPTED") || child.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(out.contains("ACCEPTED closed=1"), (out + child.readAllStandardError()).constData());
+        holder.write("COMMIT;\n.quit\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        child.write("go\n");
+        QVERIFY(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0 && out.contains("FLUSHED 1"), (out + child.readAllStandardError()).constData());
+
+        QCOMPARE(pryx::test::sqlRows(db, all), before);
+        const QStringList shortLink = pryx::test::sqlRows(db, "SELECT value FROM Settings WHERE name = 'shortLink'");
+        QCOMPARE(shortLink.size(), 1);
+        QVERIFY2(shortLink.first() == "1" || shortLink.first() == "true", qPrintable(shortLink.first()));
     }
 
     // Edits everywhere, then leave without Accept: no statement at all.
@@ -273,8 +448,10 @@ private slots:
         st()->setValue("show_upload", 1);
         st()->setValue("showMagnifier", 0);
         st()->setValue("proxy_host", "");
+        st()->setValue("ftp_port", "");
         open();
         click("targetFtp");
+        QCOMPARE(text("ftpPort"), QStringLiteral("21"));
         setText("ftpHost", "files.example");
         setText("ftpUser", "bob");
         setText("ftpPassword", "pa:ss");
@@ -288,7 +465,8 @@ private slots:
         QVERIFY(st()->flush());
         QCOMPARE(st()->getValueDB("type_upload").toString(), QStringLiteral("ftp"));
         QCOMPARE(st()->getValueDB("ftp_host").toString(), QStringLiteral("files.example"));
-        QCOMPARE(st()->getValueDB("ftp_port").toString(), QStringLiteral("21"));
+        // The port the page shows for an empty one is not typed: it stays empty.
+        QCOMPARE(st()->getValueDB("ftp_port").toString(), QString());
         QCOMPARE(st()->getValue("ftp_user").toString(), QStringLiteral("bob"));
         QCOMPARE(st()->getValue("ftp_password").toString(), QStringLiteral("pa:ss"));
         QVERIFY(st()->getValueDB("ftp_password").toString() != QStringLiteral("pa:ss"));
@@ -719,7 +897,8 @@ private slots:
         }
         QCOMPARE(st()->getValue(shown + "user").toString(), QStringLiteral("typed user"));
         QCOMPARE(st()->getValue(other + "user").toString(), QString());
-        QCOMPARE(st()->getValueDB(shown + "port").toString(), sftp ? QStringLiteral("22") : QStringLiteral("21"));
+        // Shown as the protocol's own, not typed: left as the logout cleared it.
+        QCOMPARE(st()->getValueDB(shown + "port").toString(), QString());
         st()->setValue("token", "test-token");
         st()->setValue("username", "anna");
         st()->setValue("usermail", "anna@example.org");
@@ -945,5 +1124,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSettingPage)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--window-during-lock") == 0)
+        return runWindowDuringLock(app.arguments().mid(2));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstSettingPage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settingpage.moc"

@@ -66,27 +66,31 @@ Item {
         onGxChanged: magnifierItem.update()
         onGyChanged: magnifierItem.update()
 
-        // Size of the selection.
+        // Size of the selection, in pixels of its monitor's own scale.
         Rectangle {
             id: sizeLabel
             objectName: "sizeLabel"
             readonly property int selWidth: selector.rubberRectRight - selector.rubberRectLeft
             readonly property int selHeight: selector.rubberRectBottom - selector.rubberRectTop
-            readonly property bool movedLeft: selector.rubberRectRight + 10 + sizeText.width > root.width
+            readonly property real k: surface.scaleAt(selector.rubberRectLeft, selector.rubberRectTop,
+                                                      selWidth, selHeight)
+            readonly property bool movedLeft: selector.rubberRectRight + 10 * k + sizeText.width * k > root.width
             visible: (selWidth > 0 || selHeight > 0) && selector.isPress
             color: movedLeft ? "black" : "transparent"
             radius: 2
             width: sizeText.width + 20
             height: sizeText.height + 10
-            x: movedLeft ? selector.rubberRectRight - sizeText.width - 20 - 10
-                         : selector.rubberRectRight + 10 - 10
+            transformOrigin: Item.TopLeft
+            scale: k
+            x: movedLeft ? selector.rubberRectRight - (sizeText.width + 20 + 10) * k
+                         : selector.rubberRectRight   // the text 10 px right of it
             y: {
                 if (movedLeft && magnifier.innerPlace && settings.showMagnifier == true)
-                    return magnifier.y - 20 - 5
-                if (toolBar.visible && selector.rubberRectBottom - 20 > toolBar.y
-                        && selector.rubberRectBottom - 20 < toolBar.y + toolBar.height)
-                    return toolBar.y - 20 - 5
-                return selector.rubberRectBottom - 20 - 5
+                    return magnifier.y - (20 + 5) * k
+                if (toolBar.visible && selector.rubberRectBottom - 20 * k > toolBar.y
+                        && selector.rubberRectBottom - 20 * k < toolBar.y + toolBar.height * toolBar.scale)
+                    return toolBar.y - (20 + 5) * k
+                return selector.rubberRectBottom - (20 + 5) * k
             }
             Text {
                 id: sizeText
@@ -96,7 +100,7 @@ Item {
                 font.family: "Arial"
                 font.pixelSize: 12
                 color: "white"
-                text: sizeLabel.selWidth + "x" + sizeLabel.selHeight
+                text: Math.round(sizeLabel.selWidth / sizeLabel.k) + "x" + Math.round(sizeLabel.selHeight / sizeLabel.k)
             }
         }
 
@@ -110,8 +114,11 @@ Item {
                                          ? selector.gx : selector.rubberRectRight
             readonly property int baseY: (selector.rubberRectRight === 0 || selector.rubberRectBottom === 0)
                                          ? selector.gy : selector.rubberRectBottom
+            // The size of the monitor under the cursor.
+            transformOrigin: Item.TopLeft
+            scale: surface.scaleAt(selector.gx, selector.gy, 1, 1)
             // Beside the cursor or the selection, on the monitor under the cursor.
-            readonly property point place: surface.magnifierPosition(baseX, baseY, width, height,
+            readonly property point place: surface.magnifierPosition(baseX, baseY, width * scale, height * scale,
                                                                      selector.gx, selector.gy)
             readonly property bool innerPlace: place.x < baseX || place.y < baseY
             x: place.x
@@ -324,6 +331,8 @@ Item {
         id: toolBar
         objectName: "toolBar"
         z: 20000
+        // The size of the monitor it lies on (placeToolBar).
+        transformOrigin: Item.TopLeft
         enableMove: true
         visible: selector.showToolBar
         area: root.shownArea
@@ -347,14 +356,21 @@ Item {
 
     function placeToolBar() {
         if (toolBarMoved) {
-            var q = surface.keepInsideScreen(toolBar.x, toolBar.y, toolBar.width, toolBar.height)
+            toolBar.scale = surface.scaleAt(toolBar.x, toolBar.y, toolBar.width * toolBar.scale,
+                                            toolBar.height * toolBar.scale)
+            var q = surface.keepInsideScreen(toolBar.x, toolBar.y, toolBar.width * toolBar.scale,
+                                             toolBar.height * toolBar.scale)
             toolBar.x = q.x
             toolBar.y = q.y
             return
         }
+        // Drawn at the scale of the selection's monitor.
+        toolBar.scale = surface.scaleAt(selector.rubberRectLeft, selector.rubberRectTop,
+                                        selector.rubberRectRight - selector.rubberRectLeft,
+                                        selector.rubberRectBottom - selector.rubberRectTop)
         var p = surface.toolbarPosition(selector.rubberRectLeft, selector.rubberRectTop,
                                         selector.rubberRectRight, selector.rubberRectBottom,
-                                        toolBar.width, toolBar.height)
+                                        toolBar.width * toolBar.scale, toolBar.height * toolBar.scale)
         toolBar.x = p.x
         toolBar.y = p.y
     }
@@ -370,12 +386,14 @@ Item {
         source: "qrc:/component/image/component/close_window_background.png"
         border { left: 30; top: 30; right: 30; bottom: 30 }
         visible: surface.visibleCloseWindow
+        transformOrigin: Item.TopLeft
         onVisibleChanged: {
-            // In the middle of the monitor the user works on.
+            // In the middle of the monitor the user works on, at its scale.
             if (visible) {
                 var m = surface.cursorScreen()
-                x = m.x + m.width / 2 - 220
-                y = m.y + m.height / 2 - 125
+                scale = surface.scaleAt(m.x, m.y, m.width, m.height)
+                x = m.x + m.width / 2 - 220 * scale
+                y = m.y + m.height / 2 - 125 * scale
             }
         }
         // Keeps clicks on the dialog from reaching the selector.

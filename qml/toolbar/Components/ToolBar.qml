@@ -116,8 +116,11 @@ Item {
                 if (!pressed || !toolBar.parent)
                     return
                 var p = mapToItem(toolBar.parent, mouse.x, mouse.y)
-                var nx = Math.max(0, Math.min(toolBar.parent.width - toolBar.width, toolBar.x + p.x - last.x))
-                var ny = Math.max(0, Math.min(toolBar.parent.height - toolBar.height, toolBar.y + p.y - last.y))
+                // The size it shows (the page may draw it scaled).
+                var w = toolBar.width * toolBar.scale
+                var h = toolBar.height * toolBar.scale
+                var nx = Math.max(0, Math.min(toolBar.parent.width - w, toolBar.x + p.x - last.x))
+                var ny = Math.max(0, Math.min(toolBar.parent.height - h, toolBar.y + p.y - last.y))
                 last = Qt.point(p.x - (toolBar.x + p.x - last.x - nx), p.y - (toolBar.y + p.y - last.y - ny))
                 toolBar.x = nx
                 toolBar.y = ny

@@ -310,6 +310,98 @@ private slots:
         QVERIFY2(r.out.contains("VALUE proxy_password=plain proxy pw\n"), r.out.constData());
     }
 
+    // The key file of the encrypted values lost, cut short, replaced or
+    // turned into a folder: the next start names every value it cannot read,
+    // once, in the store's error; nothing stored is overwritten and no key is
+    // made in its place; typing one value again keeps the others as stored,
+    // so that the key put back from a copy reads them again.
+    void lostKeyFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("deleted") << "deleted" << "is missing";
+        QTest::newRow("truncated") << "truncated" << "is damaged";
+        QTest::newRow("other bytes") << "other key" << "is not the one they were saved with";
+        QTest::newRow("other text") << "text" << "is damaged";
+        QTest::newRow("a folder") << "folder" << "is not a file";
+    }
+    void lostKeyFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        const QString home = freshDataHome();
+        const QString keyFile = home + "/Pryx/setting.key";
+        auto r = driver(home, {"set", "ftp_user", "alice", "set", "ftp_password", "ftp pw", "set", "sftp_password",
+                               "sftp pw", "set", "proxy_password", "proxy pw", "setenc", "drop_box_token_apiv2",
+                               "dbx token", "exit"});
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray key = readFile(keyFile);
+        QCOMPARE(key.size(), 32);
+        const QStringList secrets = {"ftp_user", "ftp_password", "sftp_password", "proxy_password",
+                                     "drop_box_token_apiv2"};
+        QHash<QString, QString> cipher;
+        for (const QString &k : secrets)
+            cipher.insert(k, stored(dbFile(home), k));
+
+        QVERIFY(QFile::remove(keyFile));
+        QByteArray damaged;
+        if (damage == "truncated")
+            damaged = key.left(16);
+        else if (damage == "other key")
+            damaged = pryx::randomKey();
+        else if (damage == "text")
+            damaged = "not a key\n";
+        if (!damaged.isEmpty())
+            QVERIFY(pryx::test::writeFile(keyFile, damaged));
+        if (damage == "folder")
+            QVERIFY(QDir().mkpath(keyFile));
+
+        const QStringList labels = {"FTP login", "FTP password", "SFTP password", "proxy password", "Dropbox login"};
+        r = driver(home, {"get", "ftp_user", "get", "ftp_password", "get", "sftp_password", "get", "proxy_password",
+                          "getenc", "drop_box_token_apiv2", "exit"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.count("ERROR-TEXT"), 1);
+        QCOMPARE(r.err.count("have to be typed again"), 1);
+        QVERIFY2(r.out.contains(said.toUtf8()) && r.out.contains(keyFile.toUtf8()), r.out.constData());
+        for (const QString &label : labels)
+            QVERIFY2(r.out.contains(label.toUtf8()), qPrintable(label));
+        QVERIFY2(!r.out.contains("SFTP login"), r.out.constData());   // none was stored
+        for (const QString &k : secrets)
+            QVERIFY2(r.out.contains("VALUE " + k.toUtf8() + "=\n"), r.out.constData());
+        for (const QString &k : secrets)
+            QCOMPARE(stored(dbFile(home), k), cipher.value(k));
+        QCOMPARE(readFile(keyFile), damaged);
+        QCOMPARE(QFileInfo(keyFile).isDir(), damage == "folder");
+        QCOMPARE(QFileInfo::exists(keyFile), damage != "deleted");
+
+        // One value typed again: kept under a key that reads it, the others
+        // as they were, and only they are named at the next start.
+        r = driver(home, {"set", "sftp_password", "new sftp pw", "exit"});
+        QCOMPARE(r.exitCode, 0);
+        for (const QString &k : secrets)
+            if (k != "sftp_password")
+                QCOMPARE(stored(dbFile(home), k), cipher.value(k));
+        r = driver(home, {"get", "sftp_password", "get", "ftp_user", "exit"});
+        QVERIFY2(r.out.contains("VALUE sftp_password=new sftp pw\n"), r.out.constData());
+        QVERIFY2(r.out.contains("VALUE ftp_user=\n"), r.out.constData());
+        QCOMPARE(r.out.count("ERROR-TEXT"), 1);
+        QVERIFY2(!r.out.contains("SFTP password"), r.out.constData());
+        for (const QString &label : labels)
+            if (label != "SFTP password")
+                QVERIFY2(r.out.contains(label.toUtf8()), qPrintable(label));
+
+        // The key put back from a copy: the values never typed again read.
+        QVERIFY(QFileInfo(keyFile).isFile());
+        QVERIFY(QFile::remove(keyFile));
+        QVERIFY(pryx::test::writeFile(keyFile, key));
+        r = driver(home, {"get", "ftp_user", "get", "ftp_password", "get", "proxy_password", "getenc",
+                          "drop_box_token_apiv2", "exit"});
+        QVERIFY2(r.out.contains("VALUE ftp_user=alice\n"), r.out.constData());
+        QVERIFY2(r.out.contains("VALUE ftp_password=ftp pw\n"), r.out.constData());
+        QVERIFY2(r.out.contains("VALUE proxy_password=proxy pw\n"), r.out.constData());
+        QVERIFY2(r.out.contains("VALUE drop_box_token_apiv2=dbx token\n"), r.out.constData());
+    }
+
     void queuedWritesSurviveTheExitPath()
     {
         const QString home = freshDataHome();

@@ -4,9 +4,11 @@
 #include "core/core.h"
 #include "windows/proxywidget.h"
 
-SettingsCore::SettingsCore(QObject *parent) : QObject(parent)
+SettingsCore::SettingsCore(QObject *parent, bool withCore) : QObject(parent), withCore_(withCore)
 {
     connect(Setting::instance(), &Setting::languageChanged, this, &SettingsCore::languageChanged);
+    if (!withCore)
+        return;
     connect(Core::instance(), &Core::printModifiers, this, &SettingsCore::printModifiers);
     connect(Core::instance(), &Core::checkConnectionFinished, this,
             &SettingsCore::checkConnectionFinished);
@@ -14,18 +16,20 @@ SettingsCore::SettingsCore(QObject *parent) : QObject(parent)
 
 SettingsCore::~SettingsCore() { delete proxy_; }
 
-QString SettingsCore::appVersion() { return Core::instance()->appVersion(); }
+QString SettingsCore::appVersion() { return withCore_ ? Core::instance()->appVersion() : QString(); }
 
 void SettingsCore::unhookKeyboard()
 {
     calls << QStringLiteral("unhook");
-    Core::instance()->unhookKeyboard();
+    if (withCore_)
+        Core::instance()->unhookKeyboard();
 }
 
 void SettingsCore::updateHook()
 {
     calls << QStringLiteral("update");
-    Core::instance()->updateHook();
+    if (withCore_)
+        Core::instance()->updateHook();
 }
 
 void SettingsCore::checkFtpConnecrion(QString username, QString password, QString host,

@@ -83,7 +83,9 @@ class SettingsCore : public QObject
     Q_PROPERTY(QObject *account READ account NOTIFY accountChange)
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
 public:
-    explicit SettingsCore(QObject *parent = nullptr);
+    // withCore false: nothing reaches the real Core (a page in a process of
+    // its own, with nothing but the settings store).
+    explicit SettingsCore(QObject *parent = nullptr, bool withCore = true);
     ~SettingsCore() override;
     QObject *account() const { return account_; }
     void setAccount(QObject *a) { account_ = a; emit accountChange(a); }
@@ -121,4 +123,5 @@ signals:
 
 private:
     QPointer<ProxyWidget> proxy_;
+    bool withCore_ = true;
 };
