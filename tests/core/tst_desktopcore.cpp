@@ -130,6 +130,40 @@ class TestDesktopCore : public QObject
         pryx::test::settleEvents(*keys_, 150);
         return fired_;
     }
+    // Opens the Hot key page: the region row shows `shown` and is marked
+    // in red, the other two are not; every row spells Print one way. The
+    // region row, null when a check failed.
+    QQuickItem *checkHotKeyPage(const QString &shown, const char *shot)
+    {
+        core_->showSetting();
+        SettingWidget *w = pryx::test::onlyWindow<SettingWidget>();
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        QQuickItem *root = w->rootObject();
+        pryx::test::clickItem(w, pryx::test::itemNamed(root, "tabHotKey"));
+        QQuickItem *fragment = pryx::test::itemNamed(root, "fragmentRow");
+        QQuickItem *full = pryx::test::itemNamed(root, "fullRow");
+        QQuickItem *quick = pryx::test::itemNamed(root, "quickRow");
+        if (!fragment || !full || !quick || !QTest::qWaitFor([&] { return fragment->isVisible(); }))
+            return nullptr;
+        [&] {
+            QCOMPARE(fragment->property("hotkey").toString(), shown);
+            QVERIFY(fragment->property("taken").toBool());
+            QVERIFY(!full->property("taken").toBool());
+            QVERIFY(!quick->property("taken").toBool());
+            QVERIFY(pryx::test::itemNamed(fragment, "takenNote")->isVisible());
+            g_desk->movePointer(QPoint(5, 5));
+            const QImage screen = g_desk->settledGrab();
+            g_desk->saveScreenshot(QStringLiteral("taken-hotkey-page-%1").arg(shot));
+            const int marked = markedPixels(screen.copy(onScreen(fragment)));
+            QVERIFY2(marked > 40, qPrintable(QString::number(marked)));
+            QCOMPARE(markedPixels(screen.copy(onScreen(full))), 0);
+            QCOMPARE(markedPixels(screen.copy(onScreen(quick))), 0);
+            QCOMPARE(full->property("hotkey").toString(), QStringLiteral("Ctrl + Shift + Print Screen"));
+            QCOMPARE(quick->property("hotkey").toString(), QStringLiteral("Shift + Print Screen"));
+        }();
+        return QTest::currentTestFailed() ? nullptr : fragment;
+    }
     // Waits for the real save dialog and types `typed` and Return into it;
     // `seen` gets what the dialog showed.
     struct SeenDialog {
@@ -271,31 +305,8 @@ private slots:
         QCOMPARE(chordFires(reset ? QList<uint32_t>{kPrint} : QList<uint32_t>{kControl, kPrint}), QList<int>());
 
         // The Hot key page marks the taken key, in red on the screen.
-        core_->showSetting();
-        SettingWidget *w = pryx::test::onlyWindow<SettingWidget>();
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
-        QQuickItem *root = w->rootObject();
-        pryx::test::clickItem(w, pryx::test::itemNamed(root, "tabHotKey"));
-        QQuickItem *fragment = pryx::test::itemNamed(root, "fragmentRow");
-        QQuickItem *full = pryx::test::itemNamed(root, "fullRow");
-        QQuickItem *quick = pryx::test::itemNamed(root, "quickRow");
-        QVERIFY(fragment && full && quick);
-        QTRY_VERIFY(fragment->isVisible());
-        QCOMPARE(fragment->property("hotkey").toString(), shown);
-        QVERIFY(fragment->property("taken").toBool());
-        QVERIFY(!full->property("taken").toBool());
-        QVERIFY(!quick->property("taken").toBool());
-        QVERIFY(pryx::test::itemNamed(fragment, "takenNote")->isVisible());
-        g_desk->movePointer(QPoint(5, 5));
-        QImage screen = g_desk->settledGrab();
-        g_desk->saveScreenshot(QStringLiteral("taken-hotkey-page-%1").arg(reset ? "openbox" : "client"));
-        QVERIFY2(markedPixels(screen.copy(onScreen(fragment))) > 40,
-                 qPrintable(QString::number(markedPixels(screen.copy(onScreen(fragment))))));
-        QCOMPARE(markedPixels(screen.copy(onScreen(full))), 0);
-        QCOMPARE(markedPixels(screen.copy(onScreen(quick))), 0);
-        // One spelling of the Print key in every row.
-        QCOMPARE(full->property("hotkey").toString(), QStringLiteral("Ctrl + Shift + Print Screen"));
-        QCOMPARE(quick->property("hotkey").toString(), QStringLiteral("Shift + Print Screen"));
+        QQuickItem *fragment = checkHotKeyPage(shown, reset ? "openbox" : "client");
+        QVERIFY(fragment);
         if (reset)
             return;
 
@@ -307,8 +318,7 @@ private slots:
         QTRY_VERIFY(!fragment->property("taken").toBool());
         QVERIFY(balloons().isEmpty());
         QCOMPARE(chordFires({kControl, kPrint}), QList<int>{0});
-        screen = g_desk->settledGrab();
-        QCOMPARE(markedPixels(screen.copy(onScreen(fragment))), 0);
+        QCOMPARE(markedPixels(g_desk->settledGrab().copy(onScreen(fragment))), 0);
     }
 
     // The real save dialog, typed into: the name and folder it proposes,
