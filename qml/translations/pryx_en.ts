@@ -176,6 +176,22 @@
         <source>it did not start</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hotkeys %1 are used by another program and do not work here. Choose others on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the link. It is on the clipboard: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CurlUploadThread</name>
@@ -378,6 +394,10 @@
     <message>
         <source>Change</source>
         <translation>Change</translation>
+    </message>
+    <message>
+        <source>Used by another program: choose another key</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
