@@ -90,16 +90,24 @@ QString cleanTitle(QString title)
 }
 
 // Title of the topmost window of another program meeting `rect` (desktop
-// coordinates), or the time stamp.
-QString activeWindowTitle(const QRect &rect)
+// coordinates); empty when there is none.
+QString foreignTitle(const QRect &rect)
 {
     bool ok = false;
     const QVector<pryx::platform::TitledWindow> windows = pryx::platform::foreignWindowsAt(rect, &ok);
     if (!ok || windows.isEmpty())
-        return msStamp();
-    const QString title = shortenTitle(cleanTitle(windows.first().title));
+        return QString();
+    return shortenTitle(cleanTitle(windows.first().title));
+}
+
+// The foreign window's title, or the time stamp.
+QString activeWindowTitle(const QRect &rect)
+{
+    const QString title = foreignTitle(rect);
     return title.isEmpty() ? msStamp() : title;
 }
+
+QString copyStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")); }
 
 // A free name in `folder` for `base` + `ext`: " (2)", " (3)" … when taken.
 QString freeName(const QString &folder, const QString &base, const QString &ext)
@@ -179,6 +187,64 @@ Written writeImage(const QString &name, const QImage &image, const ImageFormat &
         return Written::NotWritten;
     }
     return Written::Ok;
+}
+
+// The image formats the save dialog offers.
+const QStringList &saveFilters()
+{
+    static const QStringList filters{QStringLiteral("PNG (*.png)"), QStringLiteral("JPG (*.jpg)"),
+                                     QStringLiteral("JPEG (*.jpeg)")};
+    return filters;
+}
+
+// The format of a dialog filter; a JPEG keeps the quality of the setting's
+// JPEG, or the highest when the setting asks for PNG.
+ImageFormat filterFormat(const QString &filter, const ImageFormat &rule)
+{
+    const int quality = rule.quality >= 0 ? rule.quality : 100;
+    if (filter == saveFilters().at(0))
+        return {"PNG", -1, QStringLiteral(".png")};
+    if (filter == saveFilters().at(1))
+        return {"JPG", quality, QStringLiteral(".jpg")};
+    if (filter == saveFilters().at(2))
+        return {"JPG", quality, QStringLiteral(".jpeg")};
+    return rule;
+}
+
+// The format a chosen name asks for by its ending (.png, .jpg, .jpeg);
+// other names take `fallback` and its extension, unless they hold it already.
+ImageFormat formatForName(QString *name, const ImageFormat &fallback)
+{
+    const QString suffix = QFileInfo(*name).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return filterFormat(saveFilters().at(0), imageFormat());
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return filterFormat(saveFilters().at(1), imageFormat());
+    if (!name->contains(fallback.extension))
+        *name += fallback.extension;
+    return fallback;
+}
+
+// The folder the save dialog opens in: the one the last save used, else
+// the user's pictures, else home.
+QString saveStartFolder()
+{
+    const QString last = setting("lastSavePath").toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+// The name the save dialog proposes: as saved copies are named, after the
+// window under the selection when the setting asks for it, else the time.
+QString saveName(const QRect &selection)
+{
+    const QString title =
+        Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? foreignTitle(selection) : QString();
+    return title.isEmpty() ? copyStamp() : title;
 }
 
 QRect virtualDesktop()
@@ -494,13 +560,6 @@ void Core::screenSaveToDisk(QPixmap pxm)
 bool Core::saveCapture(const pryx::capture::Capture &capture)
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << capture.selection;
-    windowTitle_ = Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? activeWindowTitle(capture.selection)
-                                                                                   : msStamp();
-    QString folder = setting("lastSavePath").toString();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QString proposed = QDir::toNativeSeparators(folder) + QDir::separator() + windowTitle_;
-
     capturePixmap_ = QPixmap::fromImage(capture.image);
     if (capturePixmap_.isNull()) {
         showErrorWidget(tr("The capture is empty and was not saved"));
@@ -510,18 +569,27 @@ bool Core::saveCapture(const pryx::capture::Capture &capture)
     const bool audio = isHaveAudioFile();
     const ImageFormat f = imageFormat();
     const QString ext = audio ? QStringLiteral(".pia") : f.extension;
-    proposed += ext;
-    QString chosen = pryx::platform::saveFileName(tr("Save file"), proposed, "*" + ext);
+    windowTitle_ = saveName(capture.selection);
+    const QString proposed = QDir::toNativeSeparators(freeName(saveStartFolder(), windowTitle_, ext));
+    QString filter = audio ? QStringLiteral("*.pia") : saveFilters().join(QLatin1String(";;"));
+    QString selected = audio ? filter : saveFilters().at(f.quality < 0 ? 0 : 1);
+    QString chosen = pryx::platform::saveFileName(tr("Save file"), proposed, filter, &selected);
     if (chosen.isEmpty()) {
         capturePixmap_ = QPixmap();
         closeSurface();
         emit deletedSurfaceScreen();
         return true;
     }
-    if (!chosen.contains(ext))
-        chosen += ext;
 
-    const QString error = audio ? saveWithRecording(chosen) : writeChosen(chosen, capturePixmap_.toImage(), f);
+    QString error;
+    if (audio) {
+        if (!chosen.contains(ext))
+            chosen += ext;
+        error = saveWithRecording(chosen);
+    } else {
+        const ImageFormat format = formatForName(&chosen, filterFormat(selected, f));
+        error = writeChosen(chosen, capturePixmap_.toImage(), format);
+    }
     if (!error.isEmpty()) {
         // Nothing is lost: the capture comes back.
         showErrorWidget(error);
@@ -551,9 +619,7 @@ QString Core::saveWithRecording(const QString &chosen)
 
 void Core::saveDialogFileChange(QString fileName)
 {
-    const ImageFormat f = imageFormat();
-    if (!fileName.contains(f.extension))
-        fileName += f.extension;
+    const ImageFormat f = formatForName(&fileName, imageFormat());
     QString error;
     if (capturePixmap_.isNull() || writeImage(fileName, capturePixmap_.toImage(), f, &error) != Written::Ok)
         showErrorWidget(tr("The file %1 could not be written: %2").arg(fileName, error));

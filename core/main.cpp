@@ -134,6 +134,8 @@ void runStartAction(Core *core, const QStringList &args, const pryx::CommandLine
 {
     if (args.size() <= 1 || cl.updcomp)
         return;
+    if (pryx::carriesWork(cl))
+        core->workAtStart();
     switch (pryx::startAction(cl)) {
     case pryx::StartAction::Open:
         qCDebug(pryx::lcCore) << "Opening image with audio:" << cl.openFile;

@@ -209,6 +209,24 @@ StartAction startAction(const CommandLine &cl)
     return StartAction::None;
 }
 
+bool carriesWork(const CommandLine &cl)
+{
+    switch (startAction(cl)) {
+    case StartAction::None:
+        return false;
+    case StartAction::Open:
+        return !cl.openFile.isEmpty();
+    case StartAction::Zip:
+    case StartAction::Upload:
+        return !cl.files.isEmpty();
+    case StartAction::FullScreen:
+    case StartAction::QuickScreen:
+    case StartAction::Screen:
+        return true;
+    }
+    return false;
+}
+
 QStringList absoluteFileArguments(const QStringList &args, const QString &workingDir)
 {
     QStringList out = args;

@@ -63,6 +63,9 @@ enum class StartAction { None, Open, Zip, FullScreen, QuickScreen, Screen, Uploa
 // args is the application's argument list, the program path first.
 CommandLine parseCommandLine(const QStringList &args);
 StartAction startAction(const CommandLine &cl);
+// Whether the start asks for something to be done (a file to play, files to
+// upload, a capture), which the main tool window must not cover.
+bool carriesWork(const CommandLine &cl);
 // args with every file argument made absolute against workingDir, so that
 // another process finds the same files.
 QStringList absoluteFileArguments(const QStringList &args, const QString &workingDir);

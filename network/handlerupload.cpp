@@ -12,10 +12,10 @@
 #include "network/uploadarchive.h"
 #include "network/uploadmodel.h"
 #include "network/uploadservices.h"
+#include "network/uploadworkersupport.h"
 #include "network/networklog.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -608,9 +608,7 @@ QUrl HandlerUpload::shareUrl(int afterAction, const QString &link)
 
 void HandlerUpload::shareLink()
 {
-    const QUrl url = shareUrl(afterAction_, alternateLink_);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    pryx::openShareUrl(alternateLink_, afterAction_);
 }
 
 QString HandlerUpload::errorText(int code)

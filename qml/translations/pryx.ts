@@ -177,6 +177,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
+        <translation>Сочетание клавиш %1 занято другой программой и здесь не работает. Выберите другое на вкладке «Клавиши» в настройках.</translation>
+    </message>
+    <message>
+        <source>The hotkeys %1 are used by another program and do not work here. Choose others on the Hot key tab of the settings.</source>
+        <translation>Сочетания клавиш %1 заняты другой программой и здесь не работают. Выберите другие на вкладке «Клавиши» в настройках.</translation>
+    </message>
+    <message>
+        <source>No program could open the address.</source>
+        <translation>Ни одна программа не смогла открыть адрес.</translation>
+    </message>
+    <message>
+        <source>No program could open the link. It is on the clipboard: %1</source>
+        <translation>Ни одна программа не смогла открыть ссылку. Она скопирована в буфер обмена: %1</translation>
+    </message>
+    <message>
         <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
         <translation>В сеансе Wayland горячие клавиши Pryx работают, только пока активна программа X11. Чтобы делать снимки из любого окна, назначьте команды «pryx -screen», «pryx -full-screen» и «pryx -quick-screen» сочетаниям клавиш в настройках клавиатуры вашего рабочего стола.</translation>
     </message>
@@ -410,6 +426,10 @@
     <message>
         <source>Change</source>
         <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Used by another program: choose another key</source>
+        <translation>Занято другой программой: выберите другое сочетание</translation>
     </message>
 </context>
 <context>

@@ -174,6 +174,7 @@
     </message>
     <message>
         <source>it did not start</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
@@ -205,6 +206,22 @@
     </message>
     <message>
         <source>The screen could not be captured: another screenshot is still being taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hotkeys %1 are used by another program and do not work here. Choose others on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the link. It is on the clipboard: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -409,6 +426,10 @@
     <message>
         <source>Change</source>
         <translation>Change</translation>
+    </message>
+    <message>
+        <source>Used by another program: choose another key</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

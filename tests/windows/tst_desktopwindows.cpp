@@ -155,29 +155,6 @@ class TestDesktopWindows : public QObject
 
     static QString tag() { return QString::fromLatin1(QTest::currentDataTag()); }
 
-    // Closes the main window with its close button. Shown half a second
-    // after start in the corner, it covers what an upload given at start
-    // shows there.
-    bool closeMainWindow()
-    {
-        const WmDesktop::Window main = findWindow("main");
-        if (!main.id)
-            return false;
-        const int m = main.geometry.width() == 241 ? 0 : kMargin;
-        // The pointer stays on the button until the window has gone: the
-        // title bar is the window's drag band.
-        g_desk->click(QPoint(main.geometry.right() - m - 15, main.geometry.top() + m + 15));
-        const bool closed = waitUntil([&] { return !findWindow("main", 300).id; }, 5000);
-        g_desk->movePointer(QPoint(300, 300));
-        if (!closed) {
-            g_desk->saveScreenshot("main-not-closed");
-            for (const auto &w : g_desk->windows(pryx_.pid()))
-                qInfo("window %x \"%s\" %s%s", w.id, qPrintable(w.name), qPrintable(text(w.geometry)),
-                      w.viewable ? "" : " (hidden)");
-        }
-        return closed;
-    }
-
     // Opens the window of this kind the way a user meets it.
     WmDesktop::Window open(const QString &kind)
     {
@@ -199,7 +176,7 @@ class TestDesktopWindows : public QObject
         }
         if (kind == "upload" || kind == "last upload") {
             standIn_.setScript(QJsonArray{QJsonObject{{"method", "PUT"}, {"hold", "bytes"}}});
-            if (!startPryx("test-token", {uploadFile_}) || !closeMainWindow())
+            if (!startPryx("test-token", {uploadFile_}))
                 return {};
             WmDesktop::Window upload = findWindow("upload");
             if (kind == "upload" || !upload.id)
@@ -209,7 +186,7 @@ class TestDesktopWindows : public QObject
         }
         if (kind == "error") {
             // The upload of a file given at start meets a refused connection.
-            if (!startPryx("test-token", {uploadFile_}, true) || !closeMainWindow())
+            if (!startPryx("test-token", {uploadFile_}, true))
                 return {};
             return findWindow("error");
         }
