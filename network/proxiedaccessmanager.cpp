@@ -58,6 +58,12 @@ ProxyChoice readSettings()
     return c;
 }
 
+QByteArray loginHeader(const QNetworkProxy &proxy)
+{
+    // Only an HTTP proxy holds headers (a default one has none to ask).
+    return proxy.type() == QNetworkProxy::HttpProxy ? proxy.rawHeader("Proxy-Authorization") : QByteArray();
+}
+
 bool isProxyKey(const QString &name)
 {
     // An empty name: the settings were reset to their defaults.
@@ -108,9 +114,14 @@ void ProxiedAccessManager::applyProxy()
     const ProxyChoice c = proxyChoice();
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
-    // Equal proxies may still carry another login.
-    if (proxy() != c.proxy || proxy().rawHeader("Proxy-Authorization") != c.proxy.rawHeader("Proxy-Authorization"))
+    if (loginHeader(proxy()) != loginHeader(c.proxy)) {
+        // Connections are kept per proxy address, not per login: one made
+        // with the former login must not serve the next request.
+        clearConnectionCache();
         setProxy(c.proxy);
+    } else if (proxy() != c.proxy) {
+        setProxy(c.proxy);
+    }
 }
 
 QNetworkReply *ProxiedAccessManager::createRequest(Operation op, const QNetworkRequest &request,

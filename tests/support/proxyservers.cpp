@@ -173,7 +173,8 @@ bool onlyUsersReach(const QList<uint> &uids, const QList<int> &ports, QString *e
     const QString rules = QStringLiteral(
         "table inet pryx_only_proxy {\n chain out {\n"
         "  type filter hook output priority 0; policy accept;\n"
-        "  ip daddr 127.0.0.1 tcp dport { %1 } meta skuid != { %2 } reject with tcp reset\n"
+        "  ip daddr 127.0.0.1 tcp dport { %1 } meta skuid { %2 } accept\n"
+        "  ip daddr 127.0.0.1 tcp dport { %1 } reject with tcp reset\n"
         " }\n}\n").arg(list.join(", "), users.join(", "));
     QProcess nft;
     nft.setProcessChannelMode(QProcess::MergedChannels);
