@@ -301,6 +301,11 @@ private slots:
         QCOMPARE(job.completes, 0);
         QCOMPARE(job.errors.size(), 1);
         QVERIFY2(job.errors.first().contains("upload failed"), qPrintable(job.errors.first()));
+        // The SFTP text names what happened, not only libssh2's layer.
+        if (sftp)
+            QVERIFY2(job.errors.first().contains("the connection to 127.0.0.1:" + QString::number(slow.port())
+                                                 + " was lost"),
+                     qPrintable(job.errors.first()));
     }
 
     void cancel_data()
