@@ -55,13 +55,40 @@ QString certificateReason(const QSslError &error)
     }
 }
 
+// Qt's text for a socket error of the proxy's (as Qt itself words it, in
+// the language loaded): most of them reach the reply only as
+// UnknownNetworkError with this text.
+bool qtSays(const QString &text, const char *source)
+{
+    return text == QLatin1String(source) || text == QCoreApplication::translate("QHttpSocketEngine", source)
+        || text == QCoreApplication::translate("QAbstractSocket", source);
+}
+
+QNetworkReply::NetworkError proxyError(const QNetworkReply *reply, QNetworkReply::NetworkError error)
+{
+    if (error != QNetworkReply::UnknownNetworkError && error != QNetworkReply::UnknownProxyError)
+        return error;
+    const QString text = reply->errorString();
+    if (qtSays(text, "Proxy connection refused"))
+        return QNetworkReply::ProxyConnectionRefusedError;
+    if (qtSays(text, "Proxy connection closed prematurely"))
+        return QNetworkReply::ProxyConnectionClosedError;
+    if (qtSays(text, "Proxy server not found") || qtSays(text, "Proxy not found"))
+        return QNetworkReply::ProxyNotFoundError;
+    if (qtSays(text, "Proxy server connection timed out") || qtSays(text, "Proxy connection timed out"))
+        return QNetworkReply::ProxyTimeoutError;
+    if (qtSays(text, "Proxy denied connection"))
+        return QNetworkReply::ContentAccessDenied;
+    return error;
+}
+
 // A failure of the proxy itself, or of what it was asked to reach.
 QString proxyFailure(const QNetworkReply *reply, QNetworkReply::NetworkError error)
 {
     const QString proxy = reply->property(kProxy).toString();
     if (proxy.isEmpty())
         return QString();
-    switch (error) {
+    switch (proxyError(reply, error)) {
     case QNetworkReply::ProxyConnectionRefusedError:
         return QCoreApplication::translate("NetworkFailure", "The proxy %1 refused the connection").arg(proxy);
     case QNetworkReply::ProxyConnectionClosedError:
@@ -80,6 +107,9 @@ QString proxyFailure(const QNetworkReply *reply, QNetworkReply::NetworkError err
                                                  "The proxy %1 asks for a login: enter the proxy "
                                                  "user and password")
                          .arg(proxy);
+    case QNetworkReply::ContentAccessDenied:   // only from the text above: the proxy's own 403
+        return QCoreApplication::translate("NetworkFailure", "The proxy %1 refused the connection to %2")
+            .arg(proxy, authority(reply->url()));
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
         // Only the proxy connects: it could not reach the server.
