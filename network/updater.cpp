@@ -666,7 +666,7 @@ void Updater::networkManagerFinished(QNetworkReply *reply)
 QString Updater::failureMessage(const QNetworkReply *reply)
 {
     const QString cause = pryx::net::failureText(reply);
-    qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << reply->url() << reply->errorString() << cause;
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << reply->url() << reply->errorString() << cause;
     return cause.isEmpty() ? reply->errorString() : cause;
 }
 
