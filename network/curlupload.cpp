@@ -408,6 +408,13 @@ void configureTransfer(Transfer &t, CurlProtocol protocol, const CurlUploadParam
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
 }
 
+// Errors of a transfer whose connection ended under it.
+bool connectionBroke(CURLcode code)
+{
+    return code == CURLE_SSH || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR
+        || code == CURLE_PARTIAL_FILE || code == CURLE_GOT_NOTHING;
+}
+
 struct LoopOutcome {
     CURLMcode code = CURLM_OK;
     bool canceled = false;
@@ -476,12 +483,20 @@ CURLcode transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loo
         result->error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
                                                               : "SFTP upload failed: %1")
                             .arg(QString::fromUtf8(curl_multi_strerror(loop.code)));
+    } else if (code != CURLE_OK && t.keyCheck.mismatch) {
+        result->error = hostKeyChangedText(protocol);
+    } else if (code != CURLE_OK && protocol == CurlProtocol::Sftp && counters.sent.load() > 0
+               && connectionBroke(code)) {
+        // libssh2 gives no more than "Error in the SSH layer" when the
+        // server goes away under a transfer.
+        result->error = QCoreApplication::translate("HandleSFTPUpload",
+                                                    "SFTP upload failed: the connection to %1 was lost (%2)")
+                            .arg(t.keyCheck.host + QLatin1Char(':') + QString::number(t.keyCheck.port),
+                                 curlErrorText(code, t.errorBuffer));
     } else if (code != CURLE_OK) {
-        result->error = t.keyCheck.mismatch
-                            ? hostKeyChangedText(protocol)
-                            : tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
-                                                                    : "SFTP upload failed: %1")
-                                  .arg(curlErrorText(code, t.errorBuffer));
+        result->error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
+                                                              : "SFTP upload failed: %1")
+                            .arg(curlErrorText(code, t.errorBuffer));
     } else {
         events.uploadProgress(counters.sent.load(), counters.size.load());
         result->status = CurlUploadResult::Completed;

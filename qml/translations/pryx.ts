@@ -58,10 +58,6 @@
         <source>The service sent no access token</source>
         <translation>Сервис не прислал ключ доступа</translation>
     </message>
-    <message>
-        <source>No answer in time</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -289,6 +285,10 @@
     <message>
         <source>SFTP connection is avaliable</source>
         <translation>SFTP-соединение доступно</translation>
+    </message>
+    <message>
+        <source>SFTP upload failed: the connection to %1 was lost (%2)</source>
+        <translation>Ошибка загрузки по SFTP: соединение с %1 прервано (%2)</translation>
     </message>
 </context>
 <context>
@@ -564,6 +564,89 @@
     <message>
         <source>mb</source>
         <translation>МБ</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkFailure</name>
+    <message>
+        <source>it is self-signed</source>
+        <translation>он самоподписанный</translation>
+    </message>
+    <message>
+        <source>it has expired</source>
+        <translation>срок его действия истёк</translation>
+    </message>
+    <message>
+        <source>it is not valid yet</source>
+        <translation>он ещё не вступил в силу</translation>
+    </message>
+    <message>
+        <source>it was issued for another name (%1)</source>
+        <translation>он выдан для другого имени (%1)</translation>
+    </message>
+    <message>
+        <source>its issuer is not trusted</source>
+        <translation>его издателю нет доверия</translation>
+    </message>
+    <message>
+        <source>it has been revoked</source>
+        <translation>он отозван</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection</source>
+        <translation>Прокси-сервер %1 отказал в соединении</translation>
+    </message>
+    <message>
+        <source>The proxy %1 closed the connection</source>
+        <translation>Прокси-сервер %1 закрыл соединение</translation>
+    </message>
+    <message>
+        <source>The proxy %1 was not found</source>
+        <translation>Прокси-сервер %1 не найден</translation>
+    </message>
+    <message>
+        <source>The proxy %1 did not answer in time</source>
+        <translation>Прокси-сервер %1 не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the login: check the proxy user and password</source>
+        <translation>Прокси-сервер %1 не принял логин: проверьте имя пользователя и пароль прокси</translation>
+    </message>
+    <message>
+        <source>The proxy %1 asks for a login: enter the proxy user and password</source>
+        <translation>Прокси-сервер %1 требует вход: укажите имя пользователя и пароль прокси</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection to %2</source>
+        <translation>Прокси-сервер %1 отказал в соединении с %2</translation>
+    </message>
+    <message>
+        <source>The proxy %1 could not connect to %2</source>
+        <translation>Прокси-серверу %1 не удалось соединиться с %2</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the request with the stored login: check the proxy user and password (%2)</source>
+        <translation>Прокси-сервер %1 отклонил запрос с сохранённым логином: проверьте имя пользователя и пароль прокси (%2)</translation>
+    </message>
+    <message>
+        <source>The proxy %1 failed: %2</source>
+        <translation>Ошибка прокси-сервера %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation>%1 не ответил за %2 с</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2</source>
+        <translation>Сертификату %1 нет доверия: %2</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed: %2</source>
+        <translation>Не удалось установить защищённое соединение с %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer in time</source>
+        <translation>%1 не ответил вовремя</translation>
     </message>
 </context>
 <context>

@@ -184,7 +184,7 @@ Pc.Window {
                 page.proxyShown = true
                 page.proxyError = value
                 page.windowWidth = 430
-                page.windowHeight = 390
+                page.windowHeight = 390 + (proxyErrorText.lineCount - 1) * 15
                 // A social login may have hidden the window.
                 if (!window.visible)
                     page.reshow()
@@ -343,8 +343,12 @@ Pc.Window {
         spacing: 3
 
         Text {
+            id: proxyErrorText
             objectName: "proxyError"
             width: parent.width
+            // The cause may name a proxy or a certificate: up to three lines.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
             elide: Text.ElideRight
             text: page.proxyError !== "" ? page.proxyError : qsTr("Error") + core.emptyString
             color: "#d0021b"
