@@ -36,6 +36,7 @@
 #include "platform/autostart.h"
 #include "platform/crashdump.h"
 #include "platform/privatedir.h"
+#include "platform/screenshotportal.h"
 #include "windows/hotkeytools.h"
 #include "windows/wheelarea.h"
 
@@ -522,7 +523,20 @@ void Core::exitApp()
     ::_exit(0);
 }
 void Core::unhookKeyboard() { HookKeybord::instance()->stopHook(); }
-void Core::updateHook() { HookKeybord::instance()->registerShortcuts(); }
+void Core::updateHook()
+{
+    HookKeybord::instance()->registerShortcuts();
+    // Key grabs of an X11 program see no key typed in a native Wayland window.
+    static bool told = false;
+    if (told || !pryx::platform::isWaylandSession())
+        return;
+    told = true;
+    const QString text = tr("In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. "
+                            "To capture from anywhere, bind \"pryx -screen\", \"pryx -full-screen\" and "
+                            "\"pryx -quick-screen\" to shortcuts in your desktop's keyboard settings.");
+    qCInfo(pryx::lcCore) << Q_FUNC_INFO << text;
+    QTimer::singleShot(0, this, [this, text] { showTrayMessage(QStringLiteral("Pryx"), text); });
+}
 void Core::clearTempPath()
 {
     QDir dir(pryx::tmpPath());

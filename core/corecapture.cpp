@@ -30,6 +30,7 @@
 #include "platform/desktopgrab.h"
 #include "platform/filedialogs.h"
 #include "platform/heap.h"
+#include "platform/screenshotportal.h"
 #include "platform/windowlist.h"
 #include "windows/autorizationwidget.h"
 #include "windows/maintoolwidget.h"
@@ -283,6 +284,44 @@ bool refusedWhileCapturing(const SurfaceWidget *surface, const SurfacePonoramScr
     return true;
 }
 
+// The screen's contents could not be had (a Wayland desktop whose screenshot
+// portal is missing, refuses or does not answer): says why; nothing is
+// captured.
+bool noDesktopPicture(Core *core)
+{
+    using pryx::platform::GrabFailure;
+    const QString nothing = Core::tr("Nothing was captured.");
+    QString why;
+    switch (pryx::platform::lastGrabFailure()) {
+    case GrabFailure::None:
+        return false;
+    case GrabFailure::NoPortal:
+        why = Core::tr("The screen could not be captured: this Wayland desktop offers no screenshot portal "
+                       "(xdg-desktop-portal with the portal of your desktop).");
+        break;
+    case GrabFailure::Denied:
+        why = Core::tr("The screen could not be captured: taking a screenshot was not allowed.");
+        break;
+    case GrabFailure::Refused:
+        why = Core::tr("The screen could not be captured: the desktop's screenshot portal refused.");
+        break;
+    case GrabFailure::TimedOut:
+        why = Core::tr("The screen could not be captured: the desktop's screenshot portal did not answer "
+                       "within %1 seconds.")
+                  .arg(qMax(1, (pryx::platform::portalTimeoutMs() + 500) / 1000));
+        break;
+    case GrabFailure::Unreadable:
+        why = Core::tr("The screen could not be captured: the picture from the desktop's screenshot portal "
+                       "could not be read.");
+        break;
+    case GrabFailure::Busy:
+        why = Core::tr("The screen could not be captured: another screenshot is still being taken.");
+        break;
+    }
+    core->showErrorWidget(why + QLatin1Char(' ') + nothing);
+    return true;
+}
+
 } // namespace
 
 bool coreLoginStored(Core *core)
@@ -400,6 +439,10 @@ void Core::screen(bool fullscreen, bool quick)
     mainToolWidget_->setPosition(-1000, -1000);
 
     SurfaceWidget *s = surfaceWidget();
+    if (noDesktopPicture(this)) {
+        deleteSurfaceScreen();
+        return;
+    }
     s->setFullscreen(fullscreen);
     s->setQuickScreen(quick);
     s->show();
@@ -413,7 +456,10 @@ void Core::screenUpload(int type, bool quick, QPixmap pxm)
         return;
     }
     const QRect desk = virtualDesktop();
-    uploadImage(desk.isEmpty() ? QImage() : pryx::platform::grabDesktop(desk), desk, type, quick, false);
+    const QImage shot = desk.isEmpty() ? QImage() : pryx::platform::grabDesktop(desk);
+    if (shot.isNull() && !desk.isEmpty() && noDesktopPicture(this))
+        return;
+    uploadImage(shot, desk, type, quick, false);
 }
 
 bool Core::uploadCapture(const pryx::capture::Capture &capture, int type)
@@ -597,7 +643,7 @@ bool Core::copyCapture(const pryx::capture::Capture &capture)
         const QImage shot = area.isEmpty() ? QImage() : pryx::platform::grabDesktop(area);
         if (!shot.isNull())
             clipboard_->setImage(shot);
-        else
+        else if (!noDesktopPicture(this))
             qCDebug(pryx::lcCore) << Q_FUNC_INFO << "nothing copied";
     }
     if (Setting::instance()->flag(QStringLiteral("useSaveScreen"))) {

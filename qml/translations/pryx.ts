@@ -188,6 +188,38 @@
         <source>No program could open the link. It is on the clipboard: %1</source>
         <translation>Ни одна программа не смогла открыть ссылку. Она скопирована в буфер обмена: %1</translation>
     </message>
+    <message>
+        <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
+        <translation>В сеансе Wayland горячие клавиши Pryx работают, только пока активна программа X11. Чтобы делать снимки из любого окна, назначьте команды «pryx -screen», «pryx -full-screen» и «pryx -quick-screen» сочетаниям клавиш в настройках клавиатуры вашего рабочего стола.</translation>
+    </message>
+    <message>
+        <source>Nothing was captured.</source>
+        <translation>Снимок не сделан.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: this Wayland desktop offers no screenshot portal (xdg-desktop-portal with the portal of your desktop).</source>
+        <translation>Не удалось снять экран: этот рабочий стол Wayland не предоставляет портал снимков экрана (xdg-desktop-portal с порталом вашего рабочего стола).</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: taking a screenshot was not allowed.</source>
+        <translation>Не удалось снять экран: снимок экрана не разрешён.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal refused.</source>
+        <translation>Не удалось снять экран: портал снимков экрана рабочего стола отказал.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal did not answer within %1 seconds.</source>
+        <translation>Не удалось снять экран: портал снимков экрана рабочего стола не ответил за %1 с.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the picture from the desktop&apos;s screenshot portal could not be read.</source>
+        <translation>Не удалось снять экран: не удалось прочитать изображение от портала снимков экрана.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: another screenshot is still being taken.</source>
+        <translation>Не удалось снять экран: ещё не завершён предыдущий снимок экрана.</translation>
+    </message>
 </context>
 <context>
     <name>CurlUploadThread</name>

@@ -173,6 +173,38 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was captured.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: this Wayland desktop offers no screenshot portal (xdg-desktop-portal with the portal of your desktop).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: taking a screenshot was not allowed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal did not answer within %1 seconds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the picture from the desktop&apos;s screenshot portal could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: another screenshot is still being taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
         <translation type="unfinished"></translation>
     </message>
