@@ -37,6 +37,7 @@ void startDiagnostics(int argc, char **argv)
 // The application object of a notification-area program.
 QApplication *createApplication(int &argc, char **argv)
 {
+    pryx::chooseX11Platform();
     pryx::enableHighDpiScaling();
     pryx::chooseSceneGraphBackend();
     auto *app = new QApplication(argc, argv);

@@ -75,6 +75,14 @@ void enableHighDpiScaling()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
+void chooseX11Platform()
+{
+    const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (asked.isEmpty() || !asked.contains(QLatin1String("wayland")))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 void chooseSceneGraphBackend()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))

@@ -32,6 +32,9 @@ void enableHighDpiScaling();
 // and text: drawn in software they need no OpenGL context, render thread or
 // GL driver, neither while shown nor afterwards, and the capture surface
 // shows its picture at least as fast. Call before the first window exists.
+// Pryx works on X11 alone (key grabs, XInput2, the X root window): a
+// session that asks Qt for its Wayland platform gets X11 (Xwayland) here.
+void chooseX11Platform();
 void chooseSceneGraphBackend();
 
 // The command line as the program understands it. Option words ("-debug",
