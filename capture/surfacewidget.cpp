@@ -608,7 +608,9 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *e)
     QQuickView::keyPressEvent(e);
     emit isCommandModifiedChanged();
     if (visibleCloseWindow_) {
-        confirmationKey(e->key());
+        // A key the question's focused control took is answered there.
+        if (!e->isAccepted())
+            confirmationKey(e->key());
         return;
     }
     runKeyAction(pryx::capture::captureKeyAction(pryx::capture::CaptureView::Surface, e->key(), e->modifiers()));

@@ -71,11 +71,12 @@ void AudioImagePlayer::init()
 {
     rootContext()->setContextProperty(QStringLiteral("window"), this);
     rootContext()->setContextProperty(QStringLiteral("player"), this);
-    setTitle(tr("Player") + " - " + pryx::userName());
     setFlags(pryx::framelessWindow());
     setObjectName(QStringLiteral("PlayerWidget"));
     setMovable(true);
 }
+
+QString AudioImagePlayer::titleText() const { return pryx::titleWithUser(tr("Player")); }
 
 void AudioImagePlayer::setFile(QString path)
 {

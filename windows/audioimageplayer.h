@@ -33,6 +33,7 @@ signals:
 
 protected:
     void init() override;
+    QString titleText() const override;
 
 private:
     void setErrorText(const QString &text);

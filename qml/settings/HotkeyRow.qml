@@ -11,6 +11,9 @@ Item {
     readonly property bool inputFocused: input.activeFocusInput
     // The text shown before the input took the focus.
     property string oldText: ""
+    // The input was opened from the keyboard: the focus goes back to
+    // "Change" when it closes.
+    property bool openedByKey: false
     signal changeClicked()
     signal keyPressed(var event)
     implicitWidth: 540
@@ -24,8 +27,12 @@ Item {
         input.setFocus()
     }
     function close() {
+        var refocus = openedByKey && input.activeFocusInput
+        openedByKey = false
         editing = false
         input.text = hotkey
+        if (refocus)
+            changeLink.forceActiveFocus()
     }
 
     Text {
@@ -70,10 +77,14 @@ Item {
         onKeyPress: root.keyPressed(event)
     }
     Pc.Link {
+        id: changeLink
         objectName: "changeLink"
         x: name.width + 250
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Change") + core.emptyString
-        onClick: root.changeClicked()
+        onClick: {
+            root.openedByKey = activeFocus
+            root.changeClicked()
+        }
     }
 }

@@ -250,6 +250,9 @@ private slots:
         if (qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen")
             QSKIP("needs the X display");
         const QString path = makeFile("cli.pia", 100);
+        // Logged in: no login window opens over the player.
+        Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("test-token"));
+        QVERIFY(Setting::instance()->flush());
         QProcess child;
         child.start(pryx::test::programPath(), {"-o", path});
         QVERIFY(child.waitForStarted());
@@ -260,7 +263,7 @@ private slots:
             QTest::qWait(200);
             QProcess find;
             find.start("xdotool", {"search", "--onlyvisible", "--pid",
-                                   QString::number(child.processId()), "--name", "^Player - "});
+                                   QString::number(child.processId()), "--name", "^Player"});
             find.waitForFinished(5000);
             id = QString::fromLatin1(find.readAllStandardOutput()).split('\n').value(0).trimmed();
         }

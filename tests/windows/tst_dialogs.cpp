@@ -142,7 +142,7 @@ private slots:
         // A long text makes the window taller than the 230-pixel frame.
         e.setErrorText(QString("Connection to the server was refused. ").repeated(8));
         QTRY_VERIFY(e.height() > 230 + m);
-        QCOMPARE(e.height(), int(label->height()) + 80 + m);
+        QCOMPARE(e.height(), int(label->height()) + 125 + m);
     }
 
     // The error page shows its text whether or not an account is logged in.

@@ -638,7 +638,8 @@ private slots:
         click("dropboxAuthLink");
         click("targetPryx");
         QVERIFY(!item("quotaPanel")->isVisible());
-        click("logoutLink");
+        // Nobody to log out.
+        QVERIFY(!item("logoutLink")->isVisible());
         core_->setAccount(&account_);
     }
 
