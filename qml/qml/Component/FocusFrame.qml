@@ -7,7 +7,7 @@ Rectangle {
     anchors.margins: -3
     radius: 4
     color: "transparent"
-    border.color: "#1a8fc9"
+    border.color: "#1976d2"
     border.width: 2
     visible: control !== null && control.activeFocus
 }
