@@ -15,9 +15,11 @@
 
 #include "core/base/setting.h"
 #include "support/pryxchild.h"
+#include "support/quickitems.h"
 #include "support/qmlstandins.h"
 #include "support/soundserver.h"
 #include "support/testsupport.h"
+#include "support/xkeyclient.h"
 #include "windows/audioimagefile.h"
 #include "windows/audioimageplayer.h"
 
@@ -201,6 +203,32 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(player.isPlay(), 3000);
             QTRY_VERIFY(!overlay->isVisible());
             click(player, item(player, "picture"));
+            QTRY_VERIFY_WITH_TIMEOUT(!player.isPlay(), 3000);
+            QTRY_VERIFY(overlay->isVisible());
+        }
+    }
+
+    // The same from the keyboard, keys typed through the X server: Tab
+    // reaches the picture, Space plays, Return stops.
+    void playAndStopByKeys()
+    {
+        if (!haveSound_)
+            QSKIP("no PulseAudio server could be started here");
+        pryx::test::XKeyClient keys;
+        QVERIFY(keys.isOpen());
+        AudioImagePlayer player;
+        player.setFile(makeFile("keys.pia", 5000));
+        player.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&player));
+        QVERIFY(pryx::test::activateWindow(&player));
+        auto *overlay = item(player, "overlay");
+        keys.chord({0xff09});   // Tab
+        QTRY_VERIFY(player.activeFocusItem() && player.activeFocusItem()->activeFocusOnTab());
+        for (int round = 0; round < 2; ++round) {
+            keys.chord({0x20});   // Space
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlay(), 3000);
+            QTRY_VERIFY(!overlay->isVisible());
+            keys.chord({0xff0d});   // Return
             QTRY_VERIFY_WITH_TIMEOUT(!player.isPlay(), 3000);
             QTRY_VERIFY(overlay->isVisible());
         }
