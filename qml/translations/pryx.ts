@@ -514,7 +514,7 @@
     </message>
     <message>
         <source>Do not show this window</source>
-        <translation>Больше не показывать это окно</translation>
+        <translation>Не показывать это окно</translation>
     </message>
 </context>
 <context>
@@ -580,7 +580,7 @@
     </message>
     <message>
         <source>Enter to pryx</source>
-        <translation>Войти в pryx</translation>
+        <translation>Войти в Pryx</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -674,7 +674,7 @@
     </message>
     <message>
         <source>Registration from pryx</source>
-        <translation>Регистрация в pryx</translation>
+        <translation>Регистрация в Pryx</translation>
     </message>
     <message>
         <source>Password</source>
@@ -710,7 +710,7 @@
     </message>
     <message>
         <source>Enter to pryx</source>
-        <translation>Войти в pryx</translation>
+        <translation>Войти в Pryx</translation>
     </message>
     <message>
         <source>Registration</source>
@@ -734,7 +734,7 @@
     </message>
     <message>
         <source>Start use pryx</source>
-        <translation>Начать работу с pryx</translation>
+        <translation>Начать работу с Pryx</translation>
     </message>
 </context>
 <context>
@@ -1235,7 +1235,7 @@
     </message>
     <message>
         <source>Do not show this window</source>
-        <translation>Больше не показывать это окно</translation>
+        <translation>Не показывать это окно</translation>
     </message>
 </context>
 <context>
