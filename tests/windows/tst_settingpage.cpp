@@ -901,6 +901,40 @@ private slots:
         QCOMPARE(chordFires({kCtrl, kShift, kF9}), QList<int>{1});
     }
 
+    // The same by keyboard alone, keys through the X server: Tab to the
+    // quick row's "Change", Return opens its input, the typed combination
+    // closes it with the focus back on "Change"; Tab on to Accept, Return.
+    void changeFromTheKeyboard()
+    {
+        const uint32_t kTab = 0xff09, kReturn = 0xff0d;
+        storeHotkeys("Ctrl + Shift + F7", "Ctrl + Shift + F8", "Ctrl + Shift + F9");
+        open();
+        activate();
+        click("tabHotKey");
+        QQuickItem *change = itemIn("quickRow", "changeLink");
+        // The three tabs, then the rows' links.
+        for (int i = 0; i < 6; ++i)
+            x_->chord({kTab});
+        pryx::test::settleEvents(*x_);
+        QTRY_VERIFY(change->hasActiveFocus());
+        x_->chord({kReturn});
+        QTRY_VERIFY(itemIn("quickRow", "hotkeyInput")->isVisible());
+        QVERIFY(core_->calls.contains("unhook"));
+        chordFires({kCtrl, kAlt, kK});
+        QCOMPARE(item("quickRow")->property("hotkey").toString(), QStringLiteral("Ctrl + Alt + K"));
+        QVERIFY(!itemIn("quickRow", "hotkeyInput")->isVisible());
+        QTRY_VERIFY(change->hasActiveFocus());
+        // Reset, then Accept.
+        x_->chord({kTab});
+        x_->chord({kTab});
+        pryx::test::settleEvents(*x_);
+        QTRY_VERIFY(item("acceptButton")->hasActiveFocus());
+        x_->chord({kReturn});
+        pryx::test::settleEvents(*x_);
+        QTRY_COMPARE(st()->getValue("keyQuickFragmentScreen").toString(), QStringLiteral("Ctrl + Alt + K"));
+        QCOMPARE(st()->getValue("keyFragmentScreen").toString(), QStringLiteral("Ctrl + Shift + F7"));
+    }
+
     void duplicatesRefused_data()
     {
         QTest::addColumn<QString>("fragment");
