@@ -610,13 +610,17 @@ private slots:
         }, 5000), qPrintable(stored.join(',')));
     }
 
-    // The capture's cancel question from the keyboard: the ring on "Yes",
-    // Tab to "No", Return on it goes back to the capture; Return on "Yes"
-    // ends it.
+    // The capture's cancel question from the keyboard, in Russian: the ring
+    // on "Yes", Tab to "No", Return on it goes back to the capture; Return on
+    // "Yes" ends it.
     void cancelQuestionFromTheKeyboard()
     {
+        language_ = QStringLiteral("ru");
         extraSettings_ = {{"showCloseSurfaceWindow", "1"}};
-        const auto reset = qScopeGuard([this] { extraSettings_.clear(); });
+        const auto reset = qScopeGuard([this] {
+            language_ = QStringLiteral("en");
+            extraSettings_.clear();
+        });
         QVERIFY(setCompositor(false));
         QVERIFY(startPryx("test-token"));
         QVERIFY(findWindow("main").id);
