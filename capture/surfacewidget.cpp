@@ -632,7 +632,9 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *e)
     QQuickView::keyPressEvent(e);
     emit isCommandModifiedChanged();
     if (visibleCloseWindow_) {
-        confirmationKey(e->key());
+        // A key the question's focused control took is answered there.
+        if (!e->isAccepted())
+            confirmationKey(e->key());
         return;
     }
     // Escape that ended the text being typed is not the surface's.

@@ -97,15 +97,6 @@ int hostKeyCallback(void *clientp, int, const char *key, size_t length)
     return CURLKHMATCH_OK;
 }
 
-QString hostKeyChangedText(CurlProtocol protocol)
-{
-    return tr(contextOf(protocol),
-              "The SFTP server's host key has changed since the first connection; "
-              "the connection was refused. If the key was changed on purpose, remove "
-              "the server's line from %1.")
-        .arg(QDir::toNativeSeparators(knownHostsPath()));
-}
-
 // Options shared by the transfer and the connection check.
 void applyCommon(CURL *h, CurlProtocol protocol, const QString &user, const QString &password,
                  const QString &host, int port, bool verbose, char *errorBuffer,
@@ -484,7 +475,7 @@ CURLcode transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loo
                                                               : "SFTP upload failed: %1")
                             .arg(QString::fromUtf8(curl_multi_strerror(loop.code)));
     } else if (code != CURLE_OK && t.keyCheck.mismatch) {
-        result->error = hostKeyChangedText(protocol);
+        result->error = hostKeyChangedText(t.keyCheck.host, t.keyCheck.port);
     } else if (code != CURLE_OK && protocol == CurlProtocol::Sftp && counters.sent.load() > 0
                && connectionBroke(code)) {
         // libssh2 gives no more than "Error in the SSH layer" when the
@@ -584,7 +575,7 @@ QString checkCurlConnection(CurlProtocol protocol, const QString &user, const QS
     if (code == CURLE_OK)
         return QString();
     if (keyCheck.mismatch)
-        return hostKeyChangedText(protocol);
+        return hostKeyChangedText(keyCheck.host, keyCheck.port);
     return QString::fromUtf8(curl_easy_strerror(code));
 }
 

@@ -14,6 +14,9 @@ Item {
     // The text shown before the input took the focus.
     property string oldText: ""
     readonly property color takenColor: "#d93025"
+    // The input was opened from the keyboard: the focus goes back to
+    // "Change" when it closes.
+    property bool openedByKey: false
     signal changeClicked()
     signal keyPressed(var event)
     implicitWidth: 540
@@ -27,8 +30,12 @@ Item {
         input.setFocus()
     }
     function close() {
+        var refocus = openedByKey && input.activeFocusInput
+        openedByKey = false
         editing = false
         input.text = hotkey
+        if (refocus)
+            changeLink.forceActiveFocus()
     }
 
     Item {
@@ -78,11 +85,15 @@ Item {
         onKeyPress: root.keyPressed(event)
     }
     Pc.Link {
+        id: changeLink
         objectName: "changeLink"
         x: name.width + 250
         anchors.verticalCenter: line.verticalCenter
         text: qsTr("Change") + core.emptyString
-        onClick: root.changeClicked()
+        onClick: {
+            root.openedByKey = activeFocus
+            root.changeClicked()
+        }
     }
     Text {
         id: note

@@ -256,7 +256,12 @@ Pc.Window {
             onAccepted: page.nextStep()
             onRightClick: text = core.clipboardText()
             onTextChanged: page.emailEdited()
-            Keys.onTabPressed: if (page.askPassword) password.focus()
+            Keys.onTabPressed: {
+                if (page.askPassword)
+                    password.focus()
+                else
+                    event.accepted = false
+            }
         }
 
         Row {
@@ -459,6 +464,11 @@ Pc.Window {
                     width: 32
                     height: 32
                     source: "qrc:/icon/image/icon/" + modelData + ".png"
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: page.social(modelData)
+                    Keys.onEnterPressed: page.social(modelData)
+                    Keys.onSpacePressed: page.social(modelData)
+                    Pc.FocusFrame {}
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
