@@ -11,11 +11,11 @@ class QIODevice;
 namespace pryx {
 
 struct PngOptions {
-    // zlib level. 4 is the fastest that keeps files of captures close to
-    // the size at 6 (zlib's and Qt's default): the levels below it do not
-    // look for a longer match before taking one, and text and window
-    // borders then cost up to a fifth more bytes.
-    int level = 4;
+    // zlib level and strategy: those of Qt's writer (libpng's defaults for
+    // filtered rows), so files are the size of Qt's. Deflated in stripes on
+    // every core, level 6 costs what level 4 did.
+    int level = 6;
+    int strategy = 1;   // Z_FILTERED
     int threads = 0;   // 0: one per core
     // Raw bytes below which rows stay in one stripe.
     int minStripeBytes = 512 * 1024;
