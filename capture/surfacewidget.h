@@ -128,6 +128,8 @@ protected:
 private:
     void init();
     QPixmap createBackground(int index);
+    // Gives the page's background item the frozen desktop.
+    void showBackground();
     // Core when it is there and the selection can be used for `action`.
     pryx::capture::CaptureCommands *commandsFor(const char *action) const;
     // Core when it is there.
@@ -190,5 +192,4 @@ private:
     int busy_ = 0;            // BusyScopes open
     bool deletePending_ = false;
     bool closing_ = false;    // closed while a wait ran
-    int backgroundSerial_ = 0;
 };

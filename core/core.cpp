@@ -214,6 +214,7 @@ void Core::startOrHandOver()
         pryx::confirmHandOver(QCoreApplication::applicationDirPath(),
                               pryx::programFileNames(programFileName()));
     });
+    scheduleRest();
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << pryx::logFilePath();
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -390,6 +391,7 @@ void HandlerUpload::fileEnded(int code, int status)
     if (running_.isEmpty()) {
         shareLink();
         ended_ = true;
+        dropCaptureFile();
         emit uploadComplete(this);
     }
 }
@@ -507,6 +509,7 @@ void HandlerUpload::uploadComplete()
     if (ended_ || stopped_)
         return;
     ended_ = true;
+    dropCaptureFile();
     emit uploadComplete(this);
 }
 
@@ -597,7 +600,23 @@ void HandlerUpload::finishStopped()
     if (ended_)
         return;
     ended_ = true;
+    dropCaptureFile();
     emit uploadStoped(this);
+}
+
+// The capture file the program wrote for this upload is not kept once it
+// went up or the upload was stopped; after a failure it waits for the
+// answer to its save question. A file outside the temporary folder is
+// never the job's to remove.
+void HandlerUpload::dropCaptureFile()
+{
+    if (captureFile_.isEmpty())
+        return;
+    const QFileInfo file(captureFile_);
+    if (file.absoluteDir().canonicalPath() != QDir(pryx::tmpPath()).canonicalPath())
+        return;
+    if (!QFile::remove(file.absoluteFilePath()) && file.exists())
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "not removed:" << captureFile_;
 }
 
 QUrl HandlerUpload::shareUrl(int afterAction, const QString &link)

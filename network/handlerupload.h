@@ -123,6 +123,7 @@ private:
     void abortRequests();
     void finishStopped();
     void finishFailed();
+    void dropCaptureFile();
     bool fallsBackToService();
     void shareLink();
 
