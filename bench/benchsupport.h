@@ -33,6 +33,16 @@ inline double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// "min / median / max" of the rounds, each with `decimals` decimals.
+inline QByteArray spread(std::vector<double> v, int decimals = 2)
+{
+    if (v.empty())
+        return QByteArray("-");
+    std::sort(v.begin(), v.end());
+    return QByteArray::number(v.front(), 'f', decimals) + " / " + QByteArray::number(median(v), 'f', decimals)
+           + " / " + QByteArray::number(v.back(), 'f', decimals);
+}
+
 // Before the application object: the scene graph the program chooses
 // (software), or Qt Quick's OpenGL default, whatever the environment asks.
 inline void useRenderer(bool software)

@@ -357,6 +357,25 @@ void Core::rest()
         restTimer_->start();
         return;
     }
+    // Windows kept hidden go first, with all their pages brought in; the
+    // pages follow at the next look, once they are freed.
+    bool dropped = false;
+    const auto drop = [&dropped](auto *&window) {
+        if (!window || window->isVisible())
+            return;
+        window->deleteLater();
+        window = nullptr;
+        dropped = true;
+    };
+    drop(mainToolWidget_);
+    drop(uploadWidget_);
+    drop(lastUploadWidget_);
+    drop(proxyWidget_);
+    drop(autorizationWidget_);
+    if (dropped) {
+        restTimer_->start();
+        return;
+    }
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
     pryx::platform::releaseRestingPages();
 }
