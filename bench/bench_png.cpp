@@ -8,6 +8,7 @@
 // most captures look. The three alternate, at least five rounds per
 // picture; medians and ratios printed.
 
+#include "bench/benchsupport.h"
 #include "core/base/pngencoder.h"
 #include "platform/desktopgrab.h"
 #include "platform/heap.h"
@@ -218,11 +219,6 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Outcome {
     double ratioPeer = 0;
@@ -230,37 +226,56 @@ struct Outcome {
     bool samePixels = false;
 };
 
-// Rounds of the three writers on the picture now on the root window.
+// The grab written by the striped writer with `options` to `path`; seconds,
+// or -1.
+double stripedRound(const QRect &desk, const QString &path, const pryx::PngOptions &options,
+                    std::vector<double> *grabs, qint64 *bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    const QImage img = pryx::platform::grabDesktop(desk);
+    if (grabs)
+        grabs->push_back(t.nsecsElapsed() / 1e9);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !pryx::writePng(img, &file, options)
+        || !file.flush())
+        return -1;
+    *bytes = file.size();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Rounds of the four writers on the picture now on the root window: Pryx's,
+// the same with the former settings (zlib level 4, default strategy), Qt's
+// own and the peer's.
 Outcome run(const char *title, const QRect &desk, int rounds, const QTemporaryDir &dir)
 {
     const QString ours = dir.filePath(QStringLiteral("pryx.png"));
+    const QString former = dir.filePath(QStringLiteral("former.png"));
     const QString qts = dir.filePath(QStringLiteral("qt.png"));
     const QString peer = dir.filePath(QStringLiteral("flameshot.png"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    pryx::PngOptions formerOptions;
+    formerOptions.level = 4;
+    formerOptions.strategy = 0;   // Z_DEFAULT_STRATEGY
 
-    std::vector<double> grabs, tOurs, tQt, tPeer, ratioPeer, ratioQt;
-    qint64 bytesOurs = 0, bytesQt = 0, bytesPeer = 0;
+    std::vector<double> grabs, tOurs, tFormer, tQt, tPeer, ratioPeer, ratioFormer, ratioQt;
+    qint64 bytesOurs = 0, bytesFormer = 0, bytesQt = 0, bytesPeer = 0;
     std::printf("== %s\n", title);
     for (int r = 0; r < rounds; ++r) {
-        double a = 0, b = 0, q = 0;
-        for (int step = 0; step < 3; ++step) {
+        double a = 0, b = 0, q = 0, f = 0;
+        for (int step = 0; step < 4; ++step) {
             // The order turns each round, so no one always runs first.
-            const int which = (step + r) % 3;
+            const int which = (step + r) % 4;
             // The program hands its free heap pages back after every
             // capture: each round starts from a trimmed heap, as there.
             pryx::platform::releaseFreeHeap();
             QElapsedTimer t;
             t.start();
             if (which == 0) {
-                const QImage img = pryx::platform::grabDesktop(desk);
-                grabs.push_back(t.nsecsElapsed() / 1e9);
-                QFile file(ours);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !pryx::writePng(img, &file)
-                    || !file.flush())
-                    return {};
-                a = t.nsecsElapsed() / 1e9;
-                bytesOurs = file.size();
+                a = stripedRound(desk, ours, pryx::PngOptions(), &grabs, &bytesOurs);
+            } else if (which == 3) {
+                f = stripedRound(desk, former, formerOptions, nullptr, &bytesFormer);
             } else if (which == 1) {
                 const QImage img = pryx::platform::grabDesktop(desk);
                 QByteArray bytes;
@@ -285,25 +300,37 @@ Outcome run(const char *title, const QRect &desk, int rounds, const QTemporaryDi
                 bytesPeer = QFileInfo(peer).size();
             }
         }
+        if (a <= 0 || f <= 0)
+            return {};
         tOurs.push_back(a);
+        tFormer.push_back(f);
         tQt.push_back(q);
         tPeer.push_back(b);
         ratioPeer.push_back(a / b);
+        ratioFormer.push_back(f / b);
         ratioQt.push_back(a / q);
-        std::printf("round %d: pryx %.3f s, qt writer %.3f s, flameshot %.3f s\n", r + 1, a, q, b);
+        std::printf("round %d: pryx %.3f s, former settings %.3f s, qt writer %.3f s, flameshot %.3f s\n", r + 1, a,
+                    f, q, b);
         std::fflush(stdout);
     }
+    using pryx::bench::spread;
     Outcome out;
     out.samePixels = QImage(ours) == QImage(qts).convertToFormat(QImage(ours).format());
-    out.ratioPeer = median(ratioPeer);
+    out.ratioPeer = pryx::bench::median(ratioPeer);
     out.bytesRatio = double(bytesOurs) / double(bytesQt);
-    std::printf("pryx grab + PNG + write: median %.3f s (%lld bytes)\n", median(tOurs), bytesOurs);
-    std::printf("  of which the grab: median %.3f s\n", median(grabs));
-    std::printf("same grab, Qt's PNG writer (zlib, one core): median %.3f s (%lld bytes)\n", median(tQt), bytesQt);
-    std::printf("flameshot full --path: median %.3f s (%lld bytes)\n", median(tPeer), bytesPeer);
-    std::printf("median ratio pryx / flameshot: %.2f (target at most 0.25)\n", out.ratioPeer);
-    std::printf("median ratio pryx / Qt writer: %.2f\n", median(ratioQt));
-    std::printf("bytes pryx / Qt writer: %.3f (target at most 1.15)\n", out.bytesRatio);
+    std::printf("min / median / max over %d rounds\n", rounds);
+    std::printf("pryx grab + PNG + write: %s s (%lld bytes)\n", spread(tOurs, 3).constData(), bytesOurs);
+    std::printf("  of which the grab: %s s\n", spread(grabs, 3).constData());
+    std::printf("former settings (level 4, default strategy): %s s (%lld bytes)\n", spread(tFormer, 3).constData(),
+                bytesFormer);
+    std::printf("same grab, Qt's PNG writer (zlib, one core): %s s (%lld bytes)\n", spread(tQt, 3).constData(),
+                bytesQt);
+    std::printf("flameshot full --path: %s s (%lld bytes)\n", spread(tPeer, 3).constData(), bytesPeer);
+    std::printf("ratio pryx / flameshot: %s (target at most 0.2)\n", spread(ratioPeer).constData());
+    std::printf("ratio former settings / flameshot: %s\n", spread(ratioFormer).constData());
+    std::printf("ratio pryx / Qt writer: %s\n", spread(ratioQt).constData());
+    std::printf("bytes pryx / Qt writer: %.3f (target at most 1.03); former settings / Qt writer: %.3f\n",
+                out.bytesRatio, double(bytesFormer) / double(bytesQt));
     std::printf("same pixels as Qt's file: %s\n", out.samePixels ? "yes" : "NO");
     std::fflush(stdout);
     return out;

@@ -11,10 +11,11 @@ class QIODevice;
 namespace pryx {
 
 struct PngOptions {
-    // zlib level and strategy: those of Qt's writer (libpng's defaults for
-    // filtered rows), so files are the size of Qt's. Deflated in stripes on
-    // every core, level 6 costs what level 4 did.
-    int level = 6;
+    // zlib level and strategy. Z_FILTERED is what Qt's writer (libpng)
+    // uses for filtered rows; at level 5 files stay within 1.5 % of Qt's at
+    // level 6 (up to 4 % larger at level 4 with the default strategy, on
+    // pictures of fine detail), for two thirds of level 6's time.
+    int level = 5;
     int strategy = 1;   // Z_FILTERED
     int threads = 0;   // 0: one per core
     // Raw bytes below which rows stay in one stripe.
