@@ -1,11 +1,11 @@
 // Memory and the temporary folder over many captures, on the display it is
 // given (make bench: two 3840x2160 monitors), with the program's own
 // renderer choice and default settings: the resident size at rest after
-// start, then after 20 captures of each ending (surface closed with Escape
-// from the keyboard; accepted and uploaded to the HTTPS stand-in; quick
-// capture uploaded; accepted and refused by the server, its save question
-// declined; saved to a file), each read at rest, and the temporary folder
-// after each ending. Targets: each within 5 MiB of the rest after start, and
+// start, then after 20 captures of each ending in turn (surface closed with
+// Escape from the keyboard; accepted and refused by the server, its save
+// question declined; accepted and uploaded to the HTTPS stand-in; quick
+// capture uploaded; saved to a file), each read at rest, and the temporary
+// folder after each ending. Targets: each within 5 MiB of the rest after start, and
 // the folder empty. With "opengl" the program runs on Qt Quick's OpenGL
 // default, as it did before.
 //   build/bench/bench_growth [captures] [opengl]
@@ -206,9 +206,9 @@ int run(int count, bool software)
         Ending ending;
         const char *text;
     } endings[] = {{Ending::Escape, "closed with Escape"},
+                   {Ending::Refused, "accepted, upload refused, save declined"},
                    {Ending::Uploaded, "accepted and uploaded"},
                    {Ending::Quick, "quick capture uploaded"},
-                   {Ending::Refused, "accepted, upload refused, save declined"},
                    {Ending::Saved, "saved to a file"}};
     for (const auto &e : endings) {
         if (e.ending == Ending::Refused)
