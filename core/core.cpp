@@ -35,6 +35,7 @@
 #include "network/uploadmodel.h"
 #include "platform/crashdump.h"
 #include "platform/privatedir.h"
+#include "platform/xquery.h"
 #include "windows/wheelarea.h"
 
 namespace {
@@ -72,10 +73,11 @@ Core::Core() : pryx::capture::CaptureCommands(nullptr)
     pryx::wiring::wireAll(this);
 
     openSettings();
+    // The tray icon first: the rest of the start does not delay it.
+    createTrayIcon();
     createAccount();
     registerQmlTypes();
     createUploadEngine();
-    createTrayIcon();
     connectSettings();
     connectHotkeys();
 
@@ -455,6 +457,8 @@ void Core::createTrayIcon()
     trayIcon_->setIcon(icon);
     trayIcon_->setVisible(false);
     trayIcon_->setVisible(true);
+    // The dock request goes to the tray now, not after the rest of the start.
+    pryx::platform::x11::flushProgramConnection();
     trayClickTimer_.setSingleShot(true);
     // A little past the double-click interval: the second press may be read
     // a moment after the interval has run out.
