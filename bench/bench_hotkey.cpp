@@ -37,6 +37,7 @@
 namespace {
 
 const uint32_t kControl = 0xffe3, kShift = 0xffe1, kPrint = 0xff61, kEscape = 0xff1b;
+const unsigned long kRestMs = 12000;
 
 // A viewable top-level window covering the whole root window.
 bool desktopWindowShown(xcb_connection_t *c)
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pryx or flameshot did not start (apt-get install flameshot)\n");
         return 1;
     }
-    QThread::msleep(3000);   // both past their start
+    QThread::msleep(kRestMs);   // both past their start, at rest
     QTemporaryDir dir;
     const auto wait = [&](const std::function<bool()> &done) { return pryx::test::waitUntil(done, 30000, 2); };
 
@@ -172,16 +173,18 @@ int main(int argc, char **argv)
         double v[4] = {0, 0, 0, 0};
         for (int k = 0; k < 2; ++k) {
             const bool pryxTurn = (k == 0) == (i % 2 == 0);
+            // Each key comes to a program at rest, as after a while in the
+            // tray (Pryx rests a few seconds after a capture).
+            QThread::msleep(kRestMs);
             if (pryxTurn) {
                 v[0] = pryxSurface();
-                QThread::msleep(1500);
+                QThread::msleep(kRestMs);
                 v[2] = pryxFile();
             } else {
                 v[1] = peerSurface();
-                QThread::msleep(1500);
+                QThread::msleep(kRestMs);
                 v[3] = peerFile();
             }
-            QThread::msleep(1500);
         }
         if (*std::min_element(v, v + 4) <= 0) {
             std::fprintf(stderr, "pair %d failed: %.0f %.0f %.0f %.0f\n", i + 1, v[0], v[1], v[2], v[3]);
