@@ -199,6 +199,8 @@ void Core::showUploadPage()
 void Core::showLastUploadPage()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
+    // The uploads are over: once their windows are gone, the program rests.
+    scheduleRest();
     pryx::ensureWindow(uploadWidget_);
     uploadWidget_->hide();
     if (!s_uploadsCancelled && uploadModel_ && uploadModel_->roundEndedWithoutCompletion()) {
@@ -357,8 +359,8 @@ void Core::rest()
         restTimer_->start();
         return;
     }
-    // Windows kept hidden go first, with all their pages brought in; the
-    // pages follow at the next look, once they are freed.
+    // Windows kept hidden go first, with all that their pages brought in;
+    // the pages follow at the next look, once they are freed.
     bool dropped = false;
     const auto drop = [&dropped](auto *&window) {
         if (!window || window->isVisible())
@@ -371,7 +373,8 @@ void Core::rest()
     drop(uploadWidget_);
     drop(lastUploadWidget_);
     drop(proxyWidget_);
-    drop(autorizationWidget_);
+    // The login window stays: hidden, it waits for a login in the browser
+    // and shows itself again with its outcome.
     if (dropped) {
         restTimer_->start();
         return;

@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -303,6 +304,28 @@ private slots:
         QVERIFY(last->hideTimer()->remainingTime() > 9700);
         last->hideTimer()->start(1);
         QTRY_VERIFY(!last->isVisible());
+    }
+
+    // Once the uploads are over and their windows hidden, the program rests
+    // and lets the hidden windows go with their pages.
+    void hiddenWindowsGoAtRest()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && qobject_cast<QQuickWindow *>(w))
+                w->hide();
+        core_->showUploadPage();
+        QPointer<UploadWidget> upload = onlyWindow<UploadWidget>();
+        QVERIFY(upload && upload->isVisible());
+        core_->showLastUploadPage();
+        QPointer<LastUploadWidget> last = onlyWindow<LastUploadWidget>();
+        QVERIFY(last && last->isVisible());
+        QVERIFY(!upload->isVisible());
+        last->hideTimer()->start(1);
+        QTRY_VERIFY_WITH_TIMEOUT(upload.isNull() && last.isNull(), 20000);
+        // Made anew when next needed.
+        core_->showUploadPage();
+        QVERIFY(onlyWindow<UploadWidget>() && onlyWindow<UploadWidget>()->isVisible());
+        onlyWindow<UploadWidget>()->hide();
     }
 
     void cancelDoesNotAnnounceCompletion()
