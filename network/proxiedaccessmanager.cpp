@@ -8,8 +8,17 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QHostAddress>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
+#include <QtNetwork/private/qauthenticator_p.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace pryx::net {
 
@@ -18,6 +27,9 @@ namespace {
 QMutex g_mutex;
 ProxyChoice g_last;
 bool g_watching = false;
+// The proxies ("host:port") that asked for a scheme other than Basic: their
+// requests go without the Basic header, the login answers the challenge.
+QSet<QString> g_otherScheme;
 
 bool onGuiThread()
 {
@@ -64,6 +76,89 @@ QByteArray loginHeader(const QNetworkProxy &proxy)
     return proxy.type() == QNetworkProxy::HttpProxy ? proxy.rawHeader("Proxy-Authorization") : QByteArray();
 }
 
+QString proxyKey(const QNetworkProxy &proxy)
+{
+    return proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+bool asksOtherScheme(const QNetworkProxy &proxy)
+{
+    QMutexLocker lock(&g_mutex);
+    return g_otherScheme.contains(proxyKey(proxy));
+}
+
+void noteScheme(const QNetworkProxy &proxy, bool other)
+{
+    QMutexLocker lock(&g_mutex);
+    if (other)
+        g_otherScheme.insert(proxyKey(proxy));
+    else
+        g_otherScheme.remove(proxyKey(proxy));
+}
+
+// True when the proxy has closed one of this process's connections to it
+// that is still open here. Qt 5.15 sends the answer to a challenge on the
+// connection that brought it, unless the proxy said it would close it; when
+// the proxy closed it without saying so, Qt's HTTP thread crashes (it
+// resends the request before the tunnel exists). The challenge is then left
+// unanswered.
+bool proxyClosedAConnection(const QNetworkProxy &proxy)
+{
+    const QHostAddress address(proxy.hostName());   // null for a name: any address
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_storage peer;
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+            continue;
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&peer));
+        quint16 port = 0;
+        if (peer.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port);
+        if (port != proxy.port() || (!address.isNull() && !address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)))
+            return true;
+    }
+    return false;
+}
+
+// Fills the authenticator with the stored login when this challenge is the
+// first of its request: a Basic one when the login did not go with the
+// request, any other scheme when Qt has not yet sent the login on this
+// connection. Returns why it was left unanswered otherwise.
+QString answerChallenge(const QNetworkProxy &proxy, QAuthenticator *authenticator)
+{
+    const ProxyChoice c = proxyChoice();
+    const QAuthenticatorPrivate *d = QAuthenticatorPrivate::getPrivate(*authenticator);
+    const bool basic = d && d->method == QAuthenticatorPrivate::Basic;
+    const bool sent = !loginHeader(proxy).isEmpty();
+    if (!c.withLogin)
+        return QStringLiteral("no login stored");
+    if (!d || d->hasFailed || (basic && sent))
+        return QStringLiteral("login refused");
+    if (proxyClosedAConnection(proxy))
+        return QStringLiteral("the proxy closed the connection");
+    noteScheme(proxy, !basic);
+    if (sent) {
+        // Qt hands the proxy of the waiting tunnel itself: the request that
+        // carries the answer must not carry the Basic header too (a proxy
+        // reads the first Proxy-Authorization it gets).
+        QNetworkProxy &tunnel = const_cast<QNetworkProxy &>(proxy);
+        tunnel = QNetworkProxy(tunnel.type(), tunnel.hostName(), tunnel.port());
+    }
+    authenticator->setUser(c.user);
+    authenticator->setPassword(c.password);
+    return QString();
+}
+
 bool isProxyKey(const QString &name)
 {
     // An empty name: the settings were reset to their defaults.
@@ -101,19 +196,23 @@ ProxiedAccessManager::ProxiedAccessManager(QObject *parent) : QNetworkAccessMana
     connect(this, &QNetworkAccessManager::sslErrors, this, &ProxiedAccessManager::keepSslErrors);
 }
 
-// The stored login went with the request: left unanswered, the challenge
-// ends the request with a proxy authentication error.
+// Left unanswered, the challenge ends the request with a proxy
+// authentication error.
 void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator *authenticator)
 {
+    const QString unanswered = answerChallenge(proxy, authenticator);
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxy.hostName() << proxy.port() << authenticator->realm()
-                             << "login refused or missing, not sent again";
+                             << (unanswered.isEmpty() ? QStringLiteral("answered with the stored login")
+                                                      : unanswered + QStringLiteral(", not answered"));
 }
 
 void ProxiedAccessManager::applyProxy()
 {
-    const ProxyChoice c = proxyChoice();
+    ProxyChoice c = proxyChoice();
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
+    if (c.withLogin && asksOtherScheme(c.proxy))
+        c.proxy = QNetworkProxy(c.proxy.type(), c.proxy.hostName(), c.proxy.port());
     if (loginHeader(proxy()) != loginHeader(c.proxy)) {
         // Connections are kept per proxy address, not per login: one made
         // with the former login must not serve the next request.
