@@ -327,7 +327,7 @@ private slots:
         Setting::instance()->setValue("proxy_password", password);
         auto requests = [&] {
             if (proxy.startsWith("closing"))
-                return unannounced.requests();
+                return unannounced.requests(standIn.host());
             return pryx::test::connectRequests(proxy == "tinyproxy" ? closing.logText() : keepAlive.logText(),
                                                standIn.host());
         };

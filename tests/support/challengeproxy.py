@@ -3,8 +3,8 @@
 saying so: each request gets "HTTP/1.1 407" with a challenge for the scheme
 given (Basic or Digest) and no "Connection" header, and the connection is
 closed right after. Told "forward <port>" on its standard input, it hands
-each new connection to the proxy on 127.0.0.1:<port> instead; "challenge"
-turns it back. Prints "PORT <n>" once it listens, then "request <line>" for
+each new connection to the proxy on 127.0.0.1:<port> instead; "challenge
+<scheme>" turns it back. Prints "PORT <n>" once it listens, then "request <line>" for
 each request it answered itself."""
 import argparse
 import socket
@@ -21,6 +21,7 @@ parentwatch.start()
 lock = threading.Lock()
 forward = [0]
 count = [0]
+scheme = [a.scheme]
 
 
 def say(text):
@@ -40,7 +41,7 @@ def challenge(conn):
     with lock:
         count[0] += 1
         n = count[0]
-    if a.scheme == "Basic":
+    if scheme[0] == "Basic":
         asks = 'Basic realm="pryx"'
     else:
         asks = 'Digest realm="pryx", nonce="n%d", qop="auth", algorithm=MD5' % n
@@ -85,6 +86,7 @@ def commands():
             forward[0] = int(words[1])
         elif words[:1] == ["challenge"]:
             forward[0] = 0
+            scheme[0] = words[1] if len(words) > 1 else scheme[0]
         say("ok " + line.strip())
 
 

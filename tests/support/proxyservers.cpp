@@ -161,20 +161,25 @@ void ChallengeProxy::stop()
     port_ = 0;
 }
 
-bool ChallengeProxy::forwardTo(int port)
+bool ChallengeProxy::forwardTo(int port) { return command("forward " + QByteArray::number(port)); }
+
+bool ChallengeProxy::challenge(const QString &scheme) { return command("challenge " + scheme.toLatin1()); }
+
+bool ChallengeProxy::command(const QByteArray &line)
 {
-    const QByteArray command = port > 0 ? "forward " + QByteArray::number(port) : QByteArray("challenge");
-    proc_.write(command + '\n');
+    out_ += proc_.readAllStandardOutput();
+    const int from = out_.size();
+    proc_.write(line + '\n');
     return QTest::qWaitFor([&] {
         out_ += proc_.readAllStandardOutput();
-        return out_.contains("ok " + command + '\n');
+        return out_.indexOf("ok " + line + '\n', from) >= 0;
     }, 10000);
 }
 
-int ChallengeProxy::requests()
+int ChallengeProxy::requests(const QString &host)
 {
     out_ += proc_.readAllStandardOutput();
-    return out_.count("\nrequest ");
+    return out_.count(host.isEmpty() ? QByteArray("\nrequest ") : "\nrequest CONNECT " + host.toLatin1() + ' ');
 }
 
 int connectRequests(const QString &proxyLog, const QString &host)

@@ -65,12 +65,17 @@ public:
     bool start(const QString &scheme = QStringLiteral("Basic"));
     void stop();
     int port() const { return port_; }
-    // New connections go to the proxy on 127.0.0.1:port (0: challenged again).
+    // New connections go to the proxy on 127.0.0.1:port, or are challenged
+    // (for "Basic" or "Digest").
     bool forwardTo(int port);
-    int requests();   // the requests it answered itself
+    bool challenge(const QString &scheme);
+    // The requests it answered itself; with a host, its CONNECT requests.
+    int requests(const QString &host = QString());
     QString error() const { return error_; }
 
 private:
+    bool command(const QByteArray &line);
+
     QProcess proc_;
     QByteArray out_;
     int port_ = 0;
