@@ -76,6 +76,18 @@ QByteArray loginHeader(const QNetworkProxy &proxy)
     return proxy.type() == QNetworkProxy::HttpProxy ? proxy.rawHeader("Proxy-Authorization") : QByteArray();
 }
 
+// The proxy without the Basic login header.
+QNetworkProxy withoutLogin(const QNetworkProxy &proxy)
+{
+    QNetworkProxy bare(proxy.type(), proxy.hostName(), proxy.port(), proxy.user(), proxy.password());
+    bare.setCapabilities(proxy.capabilities());
+    for (const QByteArray &name : proxy.rawHeaderList()) {
+        if (name != "Proxy-Authorization")
+            bare.setRawHeader(name, proxy.rawHeader(name));
+    }
+    return bare;
+}
+
 QString proxyKey(const QNetworkProxy &proxy)
 {
     return proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
@@ -121,7 +133,8 @@ bool proxyClosedAConnection(const QNetworkProxy &proxy)
             port = ntohs(reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
         else if (peer.ss_family == AF_INET6)
             port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port);
-        if (port != proxy.port() || (!address.isNull() && !address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
+        if (port != proxy.port()
+            || (!address.isNull() && !address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
             continue;
         pollfd p{fd, POLLRDHUP, 0};
         if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)))
@@ -151,8 +164,7 @@ QString answerChallenge(const QNetworkProxy &proxy, QAuthenticator *authenticato
         // Qt hands the proxy of the waiting tunnel itself: the request that
         // carries the answer must not carry the Basic header too (a proxy
         // reads the first Proxy-Authorization it gets).
-        QNetworkProxy &tunnel = const_cast<QNetworkProxy &>(proxy);
-        tunnel = QNetworkProxy(tunnel.type(), tunnel.hostName(), tunnel.port());
+        const_cast<QNetworkProxy &>(proxy) = withoutLogin(proxy);
     }
     authenticator->setUser(c.user);
     authenticator->setPassword(c.password);
@@ -212,7 +224,7 @@ void ProxiedAccessManager::applyProxy()
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
     if (c.withLogin && asksOtherScheme(c.proxy))
-        c.proxy = QNetworkProxy(c.proxy.type(), c.proxy.hostName(), c.proxy.port());
+        c.proxy = withoutLogin(c.proxy);
     if (loginHeader(proxy()) != loginHeader(c.proxy)) {
         // Connections are kept per proxy address, not per login: one made
         // with the former login must not serve the next request.

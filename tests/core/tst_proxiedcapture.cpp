@@ -109,7 +109,8 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed() && pryx_)
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", pryx_->output().right(6000).constData());
+            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n",
+                    pryx_->output().right(6000).constData());
         pryx_.reset();
     }
     void cleanupTestCase() { QVERIFY(Setting::instance()->flush()); }
@@ -166,7 +167,8 @@ private slots:
             const QByteArray said = failure.arg("127.0.0.1:" + QString::number(front_.port())).toUtf8();
             const bool told = pryx_->waitFor(kNotUploaded, 15000);
             QVERIFY2(!pryx_->waitForExit(100), qPrintable(ended()));
-            QVERIFY2(told, qPrintable(QStringLiteral("no error after %1 requests to the proxy").arg(requests() - before)));
+            QVERIFY2(told, qPrintable(QStringLiteral("no error after %1 requests to the proxy")
+                                          .arg(requests() - before)));
             QVERIFY2(pryx_->output().contains(kNotUploaded + " \"" + said + '"'), said.constData());
             QTRY_COMPARE(requests(), before + 1);
             QTest::qWait(300);

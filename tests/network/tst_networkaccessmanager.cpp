@@ -363,8 +363,8 @@ private slots:
         setProxy("true", "127.0.0.1", QString::number(squid.port()));
         Setting::instance()->setValue("proxy_user", "puser");
         Setting::instance()->setValue("proxy_password", "pa55-word");
-        standIn.setScript(QJsonArray{QJsonObject{
-            {"path", "^/drive/v1/about"}, {"body", "{}"}, {"headers", QJsonObject{{"Connection", "close"}}}}});
+        standIn.setScript(QJsonArray{QJsonObject{{"path", "^/drive/v1/about"}, {"body", "{}"},
+                                                 {"headers", QJsonObject{{"Connection", "close"}}}}});
         NetworkAccessManager m;
         for (int i = 1; i <= 3; ++i) {
             QScopedPointer<QNetworkReply> reply(getAbout(m));

@@ -179,7 +179,8 @@ bool ChallengeProxy::command(const QByteArray &line)
 int ChallengeProxy::requests(const QString &host)
 {
     out_ += proc_.readAllStandardOutput();
-    return out_.count(host.isEmpty() ? QByteArray("\nrequest ") : "\nrequest CONNECT " + host.toLatin1() + ' ');
+    return out_.count(host.isEmpty() ? QByteArray("\nrequest ")
+                                     : "\nrequest CONNECT " + host.toLatin1() + ' ');
 }
 
 int connectRequests(const QString &proxyLog, const QString &host)
