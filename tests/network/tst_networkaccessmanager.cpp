@@ -263,7 +263,8 @@ private slots:
 
     // A proxy that asks for a login: one that keeps the connection open
     // after its 407 (squid, with Basic or Digest logins), one that closes it
-    // (tinyproxy) and one that closes it without saying so. The stored login
+    // (tinyproxy, and one of the test's) and one that closes it without
+    // saying so. The stored login
     // goes once per request: with it, or as the answer to a Digest
     // challenge. A refused or missing one ends the request at once with an
     // error naming the proxy, never a second try, and nothing crashes.
@@ -298,6 +299,9 @@ private slots:
                                                           << refused;
         QTest::newRow("proxy closing unannounced, Digest") << "closing Digest" << "puser" << "pa55-word" << 1
                                                            << refused;
+        // The answer goes on a new connection.
+        QTest::newRow("proxy closing after saying so, Digest") << "closing Digest says" << "puser" << "pa55-word"
+                                                               << 2 << refused;
     }
     void proxyLogin()
     {
@@ -319,7 +323,8 @@ private slots:
             QVERIFY2(closing.start("puser", "pa55-word"), qPrintable(closing.error()));
             port = closing.port();
         } else {
-            QVERIFY2(unannounced.start(proxy.section(' ', 1)), qPrintable(unannounced.error()));
+            QVERIFY2(unannounced.start(proxy.section(' ', 1, 1), proxy.endsWith(" says")),
+                     qPrintable(unannounced.error()));
             port = unannounced.port();
         }
         setProxy("true", "127.0.0.1", QString::number(port));

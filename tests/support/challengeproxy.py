@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A proxy that asks for a login and then closes the connection without
 saying so: each request gets "HTTP/1.1 407" with a challenge for the scheme
-given (Basic or Digest) and no "Connection" header, and the connection is
-closed right after. Told "forward <port>" on its standard input, it hands
+given (Basic or Digest) and no "Connection" header (with --says-close,
+"Connection: close"), and the connection is closed right after. Told "forward <port>" on its standard input, it hands
 each new connection to the proxy on 127.0.0.1:<port> instead; "challenge
 <scheme>" turns it back. Prints "PORT <n>" once it listens, then "request <line>" for
 each request it answered itself."""
@@ -15,6 +15,7 @@ import parentwatch
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--scheme", choices=["Basic", "Digest"], default="Basic")
+ap.add_argument("--says-close", action="store_true")
 a = ap.parse_args()
 
 parentwatch.start()
@@ -48,7 +49,8 @@ def challenge(conn):
     body = b"login required"
     conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                  b"Proxy-Authenticate: " + asks.encode() + b"\r\n"
-                 b"Content-Type: text/plain\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+                 + (b"Connection: close\r\n" if a.says_close else b"")
+                 + b"Content-Type: text/plain\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
     conn.close()
     say("request " + data.split(b"\r\n", 1)[0].decode("latin-1"))
 

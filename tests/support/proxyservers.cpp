@@ -134,13 +134,15 @@ QString SquidProxy::logText() const
 
 ChallengeProxy::~ChallengeProxy() { stop(); }
 
-bool ChallengeProxy::start(const QString &scheme)
+bool ChallengeProxy::start(const QString &scheme, bool saysClose)
 {
     stop();
     out_.clear();
+    QStringList args{supportDir() + QStringLiteral("/challengeproxy.py"), "--scheme", scheme};
+    if (saysClose)
+        args << "--says-close";
     proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proc_.start(QStringLiteral("/usr/bin/python3"),
-                {supportDir() + QStringLiteral("/challengeproxy.py"), "--scheme", scheme});
+    proc_.start(QStringLiteral("/usr/bin/python3"), args);
     const bool listening = proc_.waitForStarted(10000) && QTest::qWaitFor([this] {
         out_ += proc_.readAllStandardOutput();
         return out_.contains('\n') || proc_.state() == QProcess::NotRunning;

@@ -56,13 +56,14 @@ private:
 };
 
 // challengeproxy.py: answers every request with "HTTP/1.1 407" asking for a
-// Basic or Digest login, without "Connection: close", and closes the
-// connection right after; or hands new connections to another proxy.
+// Basic or Digest login, without "Connection: close" (unless saysClose), and
+// closes the connection right after; or hands new connections to another
+// proxy.
 class ChallengeProxy
 {
 public:
     ~ChallengeProxy();
-    bool start(const QString &scheme = QStringLiteral("Basic"));
+    bool start(const QString &scheme = QStringLiteral("Basic"), bool saysClose = false);
     void stop();
     int port() const { return port_; }
     // New connections go to the proxy on 127.0.0.1:port, or are challenged
