@@ -13,12 +13,15 @@
 #include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <QVector>
 #include <QtNetwork/private/qauthenticator_p.h>
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace pryx::net {
 
@@ -108,14 +111,10 @@ void noteScheme(const QNetworkProxy &proxy, bool other)
         g_otherScheme.remove(proxyKey(proxy));
 }
 
-// True when the proxy has closed one of this process's connections to it
-// that is still open here. Qt 5.15 sends the answer to a challenge on the
-// connection that brought it, unless the proxy said it would close it; when
-// the proxy closed it without saying so, Qt's HTTP thread crashes (it
-// resends the request before the tunnel exists). The challenge is then left
-// unanswered.
-bool proxyClosedAConnection(const QNetworkProxy &proxy)
+// The sockets of this process connected to the proxy.
+QVector<int> connectionsTo(const QNetworkProxy &proxy)
 {
+    QVector<int> found;
     const QHostAddress address(proxy.hostName());   // null for a name: any address
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
     for (const QString &name : fds) {
@@ -127,17 +126,37 @@ bool proxyClosedAConnection(const QNetworkProxy &proxy)
         socklen_t size = sizeof peer;
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
             continue;
-        const QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&peer));
         quint16 port = 0;
         if (peer.ss_family == AF_INET)
             port = ntohs(reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
         else if (peer.ss_family == AF_INET6)
             port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port);
-        if (port != proxy.port()
-            || (!address.isNull() && !address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
-            continue;
-        pollfd p{fd, POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)))
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&peer));
+        if (port == proxy.port()
+            && (address.isNull() || address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
+            found << fd;
+    }
+    return found;
+}
+
+// True when the proxy closes one of this process's connections to it (that
+// is still open here) within a moment. Qt 5.15 sends the answer to a
+// challenge on the connection that brought it, unless the proxy said it
+// would close it; when the proxy closed it without saying so, Qt's HTTP
+// thread crashes (it resends the request before the tunnel exists). The
+// challenge is then left unanswered.
+bool proxyClosesAConnection(const QNetworkProxy &proxy)
+{
+    std::vector<pollfd> fds;
+    for (int fd : connectionsTo(proxy))
+        fds.push_back(pollfd{fd, POLLRDHUP, 0});
+    // A proxy that writes its answer and closes has closed by now, or does
+    // within a few milliseconds.
+    const int waitMs = 25;
+    if (fds.empty() || ::poll(fds.data(), fds.size(), waitMs) <= 0)
+        return false;
+    for (const pollfd &p : fds) {
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
             return true;
     }
     return false;
@@ -157,7 +176,7 @@ QString answerChallenge(const QNetworkProxy &proxy, QAuthenticator *authenticato
         return QStringLiteral("no login stored");
     if (!d || d->hasFailed || (basic && sent))
         return QStringLiteral("login refused");
-    if (proxyClosedAConnection(proxy))
+    if (proxyClosesAConnection(proxy))
         return QStringLiteral("the proxy closed the connection");
     noteScheme(proxy, !basic);
     if (sent) {

@@ -2,10 +2,11 @@
 """A proxy that asks for a login and then closes the connection without
 saying so: each request gets "HTTP/1.1 407" with a challenge for the scheme
 given (Basic or Digest) and no "Connection" header (with --says-close,
-"Connection: close"), and the connection is closed right after. Told "forward <port>" on its standard input, it hands
-each new connection to the proxy on 127.0.0.1:<port> instead; "challenge
-<scheme>" turns it back. Prints "PORT <n>" once it listens, then "request <line>" for
-each request it answered itself."""
+"Connection: close"), and the connection is closed right after. Told
+"forward <port>" on its standard input, it hands each new connection to the
+proxy on 127.0.0.1:<port> instead; "challenge <scheme>" turns it back.
+Prints "PORT <n>" once it listens, then "request <line>" for each request it
+answered itself."""
 import argparse
 import socket
 import sys
@@ -47,10 +48,14 @@ def challenge(conn):
     else:
         asks = 'Digest realm="pryx", nonce="n%d", qop="auth", algorithm=MD5' % n
     body = b"login required"
+    # The answer and the end of the connection leave together, as from a
+    # proxy that writes and closes at once.
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
     conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                  b"Proxy-Authenticate: " + asks.encode() + b"\r\n"
                  + (b"Connection: close\r\n" if a.says_close else b"")
                  + b"Content-Type: text/plain\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+    conn.shutdown(socket.SHUT_WR)
     conn.close()
     say("request " + data.split(b"\r\n", 1)[0].decode("latin-1"))
 
