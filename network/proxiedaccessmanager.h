@@ -9,6 +9,7 @@
 // to its first challenge. A proxy that asks again has refused it, and the
 // request ends with that error (never a second try: Qt hands the challenge
 // back after a refused login, and answering it again floods the proxy).
+// NTLM and Negotiate challenges never come here: Qt 5.15 answers them itself.
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
