@@ -8,8 +8,20 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QHostAddress>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
+#include <QVector>
+#include <QtNetwork/private/qauthenticator_p.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <vector>
 
 namespace pryx::net {
 
@@ -18,6 +30,9 @@ namespace {
 QMutex g_mutex;
 ProxyChoice g_last;
 bool g_watching = false;
+// The proxies ("host:port") that asked for a scheme other than Basic: their
+// requests go without the Basic header, the login answers the challenge.
+QSet<QString> g_otherScheme;
 
 bool onGuiThread()
 {
@@ -64,6 +79,117 @@ QByteArray loginHeader(const QNetworkProxy &proxy)
     return proxy.type() == QNetworkProxy::HttpProxy ? proxy.rawHeader("Proxy-Authorization") : QByteArray();
 }
 
+// The proxy without the Basic login header.
+QNetworkProxy withoutLogin(const QNetworkProxy &proxy)
+{
+    QNetworkProxy bare(proxy.type(), proxy.hostName(), proxy.port(), proxy.user(), proxy.password());
+    bare.setCapabilities(proxy.capabilities());
+    for (const QByteArray &name : proxy.rawHeaderList()) {
+        if (name != "Proxy-Authorization")
+            bare.setRawHeader(name, proxy.rawHeader(name));
+    }
+    return bare;
+}
+
+QString proxyKey(const QNetworkProxy &proxy)
+{
+    return proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+bool asksOtherScheme(const QNetworkProxy &proxy)
+{
+    QMutexLocker lock(&g_mutex);
+    return g_otherScheme.contains(proxyKey(proxy));
+}
+
+void noteScheme(const QNetworkProxy &proxy, bool other)
+{
+    QMutexLocker lock(&g_mutex);
+    if (other)
+        g_otherScheme.insert(proxyKey(proxy));
+    else
+        g_otherScheme.remove(proxyKey(proxy));
+}
+
+// The sockets of this process connected to the proxy.
+QVector<int> connectionsTo(const QNetworkProxy &proxy)
+{
+    QVector<int> found;
+    const QHostAddress address(proxy.hostName());   // null for a name: any address
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_storage peer;
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+            continue;
+        quint16 port = 0;
+        if (peer.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port);
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&peer));
+        if (port == proxy.port()
+            && (address.isNull() || address.isEqual(peerAddress, QHostAddress::TolerantConversion)))
+            found << fd;
+    }
+    return found;
+}
+
+// True when the proxy closes one of this process's connections to it (that
+// is still open here) within a moment. Qt 5.15 sends the answer to a
+// challenge on the connection that brought it, unless the proxy said it
+// would close it; when the proxy closed it without saying so, Qt's HTTP
+// thread crashes (it resends the request before the tunnel exists). The
+// challenge is then left unanswered.
+bool proxyClosesAConnection(const QNetworkProxy &proxy)
+{
+    std::vector<pollfd> fds;
+    for (int fd : connectionsTo(proxy))
+        fds.push_back(pollfd{fd, POLLRDHUP, 0});
+    // A proxy that writes its answer and closes has closed by now, or does
+    // within a few milliseconds.
+    const int waitMs = 25;
+    if (fds.empty() || ::poll(fds.data(), fds.size(), waitMs) <= 0)
+        return false;
+    for (const pollfd &p : fds) {
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+            return true;
+    }
+    return false;
+}
+
+// Fills the authenticator with the stored login when this challenge is the
+// first of its request: a Basic one when the login did not go with the
+// request, any other scheme when Qt has not yet sent the login on this
+// connection. Returns why it was left unanswered otherwise.
+QString answerChallenge(const QNetworkProxy &proxy, QAuthenticator *authenticator)
+{
+    const ProxyChoice c = proxyChoice();
+    const QAuthenticatorPrivate *d = QAuthenticatorPrivate::getPrivate(*authenticator);
+    const bool basic = d && d->method == QAuthenticatorPrivate::Basic;
+    const bool sent = !loginHeader(proxy).isEmpty();
+    if (!c.withLogin)
+        return QStringLiteral("no login stored");
+    if (!d || d->hasFailed || (basic && sent))
+        return QStringLiteral("login refused");
+    if (proxyClosesAConnection(proxy))
+        return QStringLiteral("the proxy closed the connection");
+    noteScheme(proxy, !basic);
+    if (sent) {
+        // Qt hands the proxy of the waiting tunnel itself: the request that
+        // carries the answer must not carry the Basic header too (a proxy
+        // reads the first Proxy-Authorization it gets).
+        const_cast<QNetworkProxy &>(proxy) = withoutLogin(proxy);
+    }
+    authenticator->setUser(c.user);
+    authenticator->setPassword(c.password);
+    return QString();
+}
+
 bool isProxyKey(const QString &name)
 {
     // An empty name: the settings were reset to their defaults.
@@ -101,19 +227,23 @@ ProxiedAccessManager::ProxiedAccessManager(QObject *parent) : QNetworkAccessMana
     connect(this, &QNetworkAccessManager::sslErrors, this, &ProxiedAccessManager::keepSslErrors);
 }
 
-// The stored login went with the request: left unanswered, the challenge
-// ends the request with a proxy authentication error.
+// Left unanswered, the challenge ends the request with a proxy
+// authentication error.
 void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator *authenticator)
 {
+    const QString unanswered = answerChallenge(proxy, authenticator);
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxy.hostName() << proxy.port() << authenticator->realm()
-                             << "login refused or missing, not sent again";
+                             << (unanswered.isEmpty() ? QStringLiteral("answered with the stored login")
+                                                      : unanswered + QStringLiteral(", not answered"));
 }
 
 void ProxiedAccessManager::applyProxy()
 {
-    const ProxyChoice c = proxyChoice();
+    ProxyChoice c = proxyChoice();
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
+    if (c.withLogin && asksOtherScheme(c.proxy))
+        c.proxy = withoutLogin(c.proxy);
     if (loginHeader(proxy()) != loginHeader(c.proxy)) {
         // Connections are kept per proxy address, not per login: one made
         // with the former login must not serve the next request.

@@ -4,10 +4,12 @@
 // "proxy_port", credentials "proxy_user" and "proxy_password"), so a proxy
 // saved while the program runs applies to the next request of every manager.
 // Managers on worker threads use the values last read on the GUI thread.
-// The stored login goes with the request itself, once: a proxy that still
-// asks for one has refused it, and the request ends with that error (never
-// a second try, and never Qt's own retry after a 407, which loops on some
-// proxies and crashes on those that close the connection).
+// The stored login goes once per request: with the request itself (HTTP
+// Basic), or, to a proxy that asks for another scheme (Digest), as the answer
+// to its first challenge. A proxy that asks again has refused it, and the
+// request ends with that error (never a second try: Qt hands the challenge
+// back after a refused login, and answering it again floods the proxy).
+// NTLM and Negotiate challenges never come here: Qt 5.15 answers them itself.
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QEventLoop>
@@ -259,47 +261,80 @@ private slots:
         qputenv("PRYX_EXTRA_CA_FILE", standIn.caFile().toLocal8Bit());
     }
 
-    // A proxy that asks for a login, one that keeps the connection open
-    // after its 407 (squid) and one that closes it (tinyproxy): the stored
-    // login goes once, with the request; a refused or missing one ends the
-    // request at once with an error naming the proxy, never a second try.
+    // A proxy that asks for a login: one that keeps the connection open
+    // after its 407 (squid, with Basic or Digest logins), one that closes it
+    // (tinyproxy, and one of the test's) and one that closes it without
+    // saying so. The stored login
+    // goes once per request: with it, or as the answer to a Digest
+    // challenge. A refused or missing one ends the request at once with an
+    // error naming the proxy, never a second try, and nothing crashes.
     void proxyLogin_data()
     {
-        QTest::addColumn<bool>("squid");
+        QTest::addColumn<QString>("proxy");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("failure");   // empty: it goes through
+        QTest::addColumn<int>("perAttempt");   // requests to the proxy
+        QTest::addColumn<QString>("failure");  // empty: it goes through
+        const QString refused = "The proxy %1 refused the login: check the proxy user and password";
+        const QString asks = "The proxy %1 asks for a login: enter the proxy user and password";
         for (bool squid : {true, false}) {
             const QString name = squid ? "keep-alive proxy, " : "closing proxy, ";
-            QTest::newRow(qPrintable(name + "right login")) << squid << "puser" << "pa55-word" << QString();
+            const QString proxy = squid ? "squid" : "tinyproxy";
+            QTest::newRow(qPrintable(name + "right login")) << proxy << "puser" << "pa55-word" << 1 << QString();
             // tinyproxy answers a wrong login with 401, squid with 407 again.
             QTest::newRow(qPrintable(name + "wrong password"))
-                << squid << "puser" << "wrong"
-                << (squid ? "The proxy %1 refused the login: check the proxy user and password"
+                << proxy << "puser" << "wrong" << 1
+                << (squid ? refused
                           : "The proxy %1 refused the request with the stored login: check the proxy user "
                             "and password (Error communicating with HTTP proxy)");
-            QTest::newRow(qPrintable(name + "no login stored"))
-                << squid << "" << "" << "The proxy %1 asks for a login: enter the proxy user and password";
+            QTest::newRow(qPrintable(name + "no login stored")) << proxy << "" << "" << 1 << asks;
         }
+        // A Digest challenge comes first, the login answers it.
+        QTest::newRow("keep-alive Digest proxy, right login") << "squid digest" << "puser" << "pa55-word" << 2
+                                                              << QString();
+        QTest::newRow("keep-alive Digest proxy, wrong password") << "squid digest" << "puser" << "wrong" << 2
+                                                                 << refused;
+        QTest::newRow("keep-alive Digest proxy, no login stored") << "squid digest" << "" << "" << 1 << asks;
+        QTest::newRow("proxy closing unannounced, Basic") << "closing Basic" << "puser" << "pa55-word" << 1
+                                                          << refused;
+        QTest::newRow("proxy closing unannounced, Digest") << "closing Digest" << "puser" << "pa55-word" << 1
+                                                           << refused;
+        // The answer goes on a new connection.
+        QTest::newRow("proxy closing after saying so, Digest") << "closing Digest says" << "puser" << "pa55-word"
+                                                               << 2 << refused;
     }
     void proxyLogin()
     {
-        QFETCH(bool, squid);
+        QFETCH(QString, proxy);
         QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(int, perAttempt);
         QFETCH(QString, failure);
         pryx::test::SquidProxy keepAlive;
         TinyProxy closing;
-        if (squid)
-            QVERIFY2(keepAlive.start("puser", "pa55-word"), qPrintable(keepAlive.error()));
-        else
+        pryx::test::ChallengeProxy unannounced;
+        int port = 0;
+        if (proxy.startsWith("squid")) {
+            const auto scheme = proxy == "squid" ? pryx::test::SquidProxy::Scheme::Basic
+                                                 : pryx::test::SquidProxy::Scheme::Digest;
+            QVERIFY2(keepAlive.start("puser", "pa55-word", scheme), qPrintable(keepAlive.error()));
+            port = keepAlive.port();
+        } else if (proxy == "tinyproxy") {
             QVERIFY2(closing.start("puser", "pa55-word"), qPrintable(closing.error()));
-        const int port = squid ? keepAlive.port() : closing.port();
+            port = closing.port();
+        } else {
+            QVERIFY2(unannounced.start(proxy.section(' ', 1, 1), proxy.endsWith(" says")),
+                     qPrintable(unannounced.error()));
+            port = unannounced.port();
+        }
         setProxy("true", "127.0.0.1", QString::number(port));
         Setting::instance()->setValue("proxy_user", user);
         Setting::instance()->setValue("proxy_password", password);
         auto requests = [&] {
-            return pryx::test::connectRequests(squid ? keepAlive.logText() : closing.logText(), standIn.host());
+            if (proxy.startsWith("closing"))
+                return unannounced.requests(standIn.host());
+            return pryx::test::connectRequests(proxy == "tinyproxy" ? closing.logText() : keepAlive.logText(),
+                                               standIn.host());
         };
         for (int attempt = 1; attempt <= 2; ++attempt) {
             {
@@ -314,12 +349,37 @@ private slots:
                 QCOMPARE(reply->error() == QNetworkReply::NoError, failure.isEmpty());
                 QCOMPARE(standIn.requests().size(), failure.isEmpty() ? attempt : 0);
             }
-            // One request to the proxy per attempt (squid logs a tunnel once
-            // it is closed, with its manager).
-            QTRY_COMPARE(requests(), attempt);
+            // The requests to the proxy of each attempt (squid logs a tunnel
+            // once it is closed, with its manager).
+            QTRY_COMPARE(requests(), attempt * perAttempt);
             QTest::qWait(100);
-            QCOMPARE(requests(), attempt);
+            QCOMPARE(requests(), attempt * perAttempt);
         }
+    }
+
+    // A manager kept between requests (the account's): when the service has
+    // closed the former connection, a Digest login still goes once per
+    // request, without the Basic header beside it.
+    void digestLoginOnAKeptManager()
+    {
+        pryx::test::SquidProxy squid;
+        QVERIFY2(squid.start("puser", "pa55-word", pryx::test::SquidProxy::Scheme::Digest),
+                 qPrintable(squid.error()));
+        setProxy("true", "127.0.0.1", QString::number(squid.port()));
+        Setting::instance()->setValue("proxy_user", "puser");
+        Setting::instance()->setValue("proxy_password", "pa55-word");
+        standIn.setScript(QJsonArray{QJsonObject{{"path", "^/drive/v1/about"}, {"body", "{}"},
+                                                 {"headers", QJsonObject{{"Connection", "close"}}}}});
+        NetworkAccessManager m;
+        for (int i = 1; i <= 3; ++i) {
+            QScopedPointer<QNetworkReply> reply(getAbout(m));
+            QCOMPARE(pryx::net::failureText(reply.data()), QString());
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+        }
+        QCOMPARE(standIn.requests().size(), 3);
+        // Each one challenged and answered once.
+        QTRY_COMPARE(pryx::test::connectRequests(squid.logText(), standIn.host()), 6);
+        standIn.setScript({});
     }
 
     // The diagnostic file is appended to, and cut to its newest part once it

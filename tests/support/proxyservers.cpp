@@ -59,13 +59,14 @@ bool ServerFolder::make(const QString &user, QString *error)
 
 SquidProxy::~SquidProxy() { stop(); }
 
-bool SquidProxy::start(const QString &user, const QString &password)
+bool SquidProxy::start(const QString &user, const QString &password, Scheme scheme)
 {
     stop();
     if (!folder_.make(QStringLiteral("proxy"), &error_))
         return false;
-    QString out;
-    if (!runOpenssl({"passwd", "-apr1", password}, folder_.path(), &out)) {
+    // digest_file_auth reads the password as it is.
+    QString out = password;
+    if (scheme == Scheme::Basic && !runOpenssl({"passwd", "-apr1", password}, folder_.path(), &out)) {
         error_ = QStringLiteral("openssl passwd: ") + out;
         return false;
     }
@@ -79,14 +80,18 @@ bool SquidProxy::start(const QString &user, const QString &password)
     port_ = probe.serverPort();
     probe.close();
     const QString d = folder_.path();
+    const QString auth = scheme == Scheme::Basic
+        ? QStringLiteral("auth_param basic program /usr/lib/squid/basic_ncsa_auth %1/passwd\n"
+                         "auth_param basic realm pryx\n")
+        : QStringLiteral("auth_param digest program /usr/lib/squid/digest_file_auth %1/passwd\n"
+                         "auth_param digest realm pryx\n");
     const QString conf = QStringLiteral(
         "http_port 127.0.0.1:%1\n"
         "pid_filename %2/squid.pid\ncache_log %2/cache.log\naccess_log stdio:%2/access.log\n"
         "coredump_dir %2\ncache deny all\nnetdb_filename none\npinger_enable off\n"
-        "shutdown_lifetime 0 seconds\ncache_effective_user proxy\n"
-        "auth_param basic program /usr/lib/squid/basic_ncsa_auth %2/passwd\n"
-        "auth_param basic realm pryx\nacl login proxy_auth REQUIRED\n"
-        "http_access allow login\nhttp_access deny all\n").arg(port_).arg(d);
+        "shutdown_lifetime 0 seconds\ncache_effective_user proxy\n")
+        .arg(port_).arg(d) + auth.arg(d) + QStringLiteral(
+        "acl login proxy_auth REQUIRED\nhttp_access allow login\nhttp_access deny all\n");
     if (!writeFile(folder_.filePath("squid.conf"), conf.toUtf8())) {
         error_ = QStringLiteral("cannot write the squid config");
         return false;
@@ -125,6 +130,59 @@ void SquidProxy::stop()
 QString SquidProxy::logText() const
 {
     return QString::fromUtf8(readFile(folder_.filePath("access.log")));
+}
+
+ChallengeProxy::~ChallengeProxy() { stop(); }
+
+bool ChallengeProxy::start(const QString &scheme, bool saysClose)
+{
+    stop();
+    out_.clear();
+    QStringList args{supportDir() + QStringLiteral("/challengeproxy.py"), "--scheme", scheme};
+    if (saysClose)
+        args << "--says-close";
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_.start(QStringLiteral("/usr/bin/python3"), args);
+    const bool listening = proc_.waitForStarted(10000) && QTest::qWaitFor([this] {
+        out_ += proc_.readAllStandardOutput();
+        return out_.contains('\n') || proc_.state() == QProcess::NotRunning;
+    }, 10000);
+    if (listening && out_.startsWith("PORT "))
+        port_ = out_.mid(5, out_.indexOf('\n') - 5).toInt();
+    if (port_ <= 0)
+        error_ = QStringLiteral("challengeproxy.py did not start: ") + QString::fromUtf8(out_);
+    return port_ > 0;
+}
+
+void ChallengeProxy::stop()
+{
+    if (proc_.state() != QProcess::NotRunning) {
+        proc_.kill();
+        proc_.waitForFinished(5000);
+    }
+    port_ = 0;
+}
+
+bool ChallengeProxy::forwardTo(int port) { return command("forward " + QByteArray::number(port)); }
+
+bool ChallengeProxy::challenge(const QString &scheme) { return command("challenge " + scheme.toLatin1()); }
+
+bool ChallengeProxy::command(const QByteArray &line)
+{
+    out_ += proc_.readAllStandardOutput();
+    const int from = out_.size();
+    proc_.write(line + '\n');
+    return QTest::qWaitFor([&] {
+        out_ += proc_.readAllStandardOutput();
+        return out_.indexOf("ok " + line + '\n', from) >= 0;
+    }, 10000);
+}
+
+int ChallengeProxy::requests(const QString &host)
+{
+    out_ += proc_.readAllStandardOutput();
+    return out_.count(host.isEmpty() ? QByteArray("\nrequest ")
+                                     : "\nrequest CONNECT " + host.toLatin1() + ' ');
 }
 
 int connectRequests(const QString &proxyLog, const QString &host)

@@ -1,7 +1,8 @@
 #pragma once
 // Proxies that ask for a login, for the proxy cases: squid with
-// basic_ncsa_auth (keeps the connection open after its 407 answer, as a
-// company proxy does), beside tinyproxy's BasicAuth in standin.h (closes it).
+// basic_ncsa_auth or digest_file_auth (keeps the connection open after its
+// 407 answer, as a company proxy does), beside tinyproxy's BasicAuth in
+// standin.h (closes it), and one that closes it without saying so.
 // Servers that leave root for a user of their own get a folder that user can
 // reach, and the network namespace in which the proxy is the only way out.
 
@@ -32,12 +33,14 @@ private:
 bool othersCanReach(const QString &path);
 
 // squid on 127.0.0.1 that lets through only `user` with `password`
-// (basic_ncsa_auth), running as the system user "proxy".
+// (basic_ncsa_auth, or digest_file_auth for Digest), running as the system
+// user "proxy".
 class SquidProxy
 {
 public:
+    enum class Scheme { Basic, Digest };
     ~SquidProxy();
-    bool start(const QString &user, const QString &password);
+    bool start(const QString &user, const QString &password, Scheme scheme = Scheme::Basic);
     void stop();
     int port() const { return port_; }
     // Its access log: one line per request it answered, e.g.
@@ -48,6 +51,34 @@ public:
 private:
     ServerFolder folder_;
     QProcess proc_;
+    int port_ = 0;
+    QString error_;
+};
+
+// challengeproxy.py: answers every request with "HTTP/1.1 407" asking for a
+// Basic or Digest login, without "Connection: close" (unless saysClose), and
+// closes the connection right after; or hands new connections to another
+// proxy.
+class ChallengeProxy
+{
+public:
+    ~ChallengeProxy();
+    bool start(const QString &scheme = QStringLiteral("Basic"), bool saysClose = false);
+    void stop();
+    int port() const { return port_; }
+    // New connections go to the proxy on 127.0.0.1:port, or are challenged
+    // (for "Basic" or "Digest").
+    bool forwardTo(int port);
+    bool challenge(const QString &scheme);
+    // The requests it answered itself; with a host, its CONNECT requests.
+    int requests(const QString &host = QString());
+    QString error() const { return error_; }
+
+private:
+    bool command(const QByteArray &line);
+
+    QProcess proc_;
+    QByteArray out_;
     int port_ = 0;
     QString error_;
 };
