@@ -72,8 +72,8 @@ public:
     // Those of them that are shown (viewable).
     QVector<Window> shownWindows(qint64 pid = 0) const;
     // The last shown window of the process that `match` takes, once its
-    // geometry has stayed the same for `looks` looks 25 ms apart; none
-    // within the time.
+    // geometry has stayed the same for `looks` looks 25 ms apart; when the
+    // time is up, the one seen last (none when none was).
     Window settledWindow(qint64 pid, const std::function<bool(const Window &)> &match, int timeoutMs,
                          int looks) const;
     // The windows of the process as info lines: title, geometry, hidden or
