@@ -36,7 +36,8 @@
 
 namespace {
 
-const uint32_t kControl = 0xffe3, kShift = 0xffe1, kPrint = 0xff61, kEscape = 0xff1b;
+using namespace pryx::test::keysym;
+
 const unsigned long kRestMs = 12000;
 
 // A viewable top-level window covering the whole root window.
@@ -79,138 +80,175 @@ QString newestPng(const QString &folder)
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
+// The display, the keys and the environment both programs run in.
+struct Session {
+    xcb_connection_t *c = nullptr;
+    pryx::test::XKeyClient keys;
+    QProcessEnvironment env = pryx::bench::userEnvironment();
+    QTemporaryDir dir;
+};
+
+bool waitShort(const std::function<bool()> &done) { return pryx::test::waitUntil(done, 30000, 2); }
+
+// Milliseconds from the key to the surface shown, or -1; closed with Escape.
+double pryxSurface(Session &s)
+{
+    QElapsedTimer t;
+    t.start();
+    s.keys.chord({kControl, kPrint});
+    if (!waitShort([&] { return desktopWindowShown(s.c); }))
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    s.keys.chord({kEscape});
+    waitShort([&] { return !desktopWindowShown(s.c); });
+    return ms;
+}
+
+double peerSurface(Session &s)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess gui;
+    gui.setProcessEnvironment(s.env);
+    gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")});
+    if (!waitShort([&] { return desktopWindowShown(s.c); }))
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    QThread::msleep(200);
+    s.keys.chord({kEscape});
+    waitShort([&] { return !desktopWindowShown(s.c); });
+    gui.waitForFinished(5000);
+    return ms;
+}
+
+// Milliseconds from the key to the complete file, or -1.
+double pryxFile(Session &s)
+{
+    const QString before = newestPng(pryx::tmpPath());
+    QElapsedTimer t;
+    t.start();
+    s.keys.chord({kShift, kPrint});
+    QString file;
+    if (!waitShort([&] { return (file = newestPng(pryx::tmpPath())) != before && completePng(file); }))
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double peerFile(Session &s)
+{
+    const QString path = s.dir.filePath(QStringLiteral("flameshot.png"));
+    QFile::remove(path);
+    QElapsedTimer t;
+    t.start();
+    QProcess full;
+    full.setProcessEnvironment(s.env);
+    full.start(QStringLiteral("flameshot"), {QStringLiteral("full"), QStringLiteral("--path"), path});
+    if (!waitShort([&] { return completePng(path); }))
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    full.waitForFinished(10000);
+    return ms;
+}
+
+// The fractal on the root window, a session bus, the settings, both programs
+// started and at rest.
+bool prepare(Session &s, QProcess &bus, pryx::test::RunningChild &pryx, pryx::test::RunningChild &daemon)
+{
+    if (xcb_connection_has_error(s.c) || !s.keys.isOpen())
+        return false;
+    // A desktop of fine detail, as in the PNG benchmark: the file costs what
+    // a full screen costs.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(s.c)).data;
+    if (!pryx::bench::paintRoot(s.c, pryx::test::fractal(screen->width_in_pixels, screen->height_in_pixels)))
+        return false;
+    pryx::bench::startSessionBus(bus, s.env);
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("token"), QStringLiteral("bench-token"));
+    settings->setValue(QStringLiteral("showCloseSurfaceWindow"), QStringLiteral("0"));
+    settings->setValue(QStringLiteral("qualityImage"), QStringLiteral("2"));
+    settings->setValue(QStringLiteral("show_upload"), QStringLiteral("0"));
+    if (!settings->flush())
+        return false;
+    if (!pryx.start(pryx::test::programPath(), {}, s.env) || !daemon.start(QStringLiteral("flameshot"), {}, s.env)) {
+        std::fprintf(stderr, "pryx or flameshot did not start (apt-get install flameshot)\n");
+        return false;
+    }
+    QThread::msleep(kRestMs);   // both past their start, at rest
+    return true;
+}
+
+struct Figures {
+    std::vector<double> surface[2], file[2], surfaceRatio, fileRatio;
+};
+
+// One pair: each program's surface and file, the two taking turns; false
+// when a measurement failed.
+bool measurePair(Session &s, int i, Figures &f)
+{
+    double v[4] = {0, 0, 0, 0};
+    // Each key comes to a program at rest, as after a while in the tray
+    // (Pryx rests a few seconds after a capture).
+    pryx::bench::inTurns(
+        i,
+        [&] {
+            QThread::msleep(kRestMs);
+            v[0] = pryxSurface(s);
+            QThread::msleep(kRestMs);
+            v[2] = pryxFile(s);
+        },
+        [&] {
+            QThread::msleep(kRestMs);
+            v[1] = peerSurface(s);
+            QThread::msleep(kRestMs);
+            v[3] = peerFile(s);
+        });
+    if (*std::min_element(v, v + 4) <= 0) {
+        std::fprintf(stderr, "pair %d failed: %.0f %.0f %.0f %.0f\n", i + 1, v[0], v[1], v[2], v[3]);
+        return false;
+    }
+    f.surface[0].push_back(v[0]);
+    f.surface[1].push_back(v[1]);
+    f.file[0].push_back(v[2]);
+    f.file[1].push_back(v[3]);
+    f.surfaceRatio.push_back(v[0] / v[1]);
+    f.fileRatio.push_back(v[2] / v[3]);
+    std::printf("pair %d: surface pryx %.0f ms, flameshot %.0f ms; file pryx %.0f ms, flameshot %.0f ms\n", i + 1,
+                v[0], v[1], v[2], v[3]);
+    std::fflush(stdout);
+    return true;
+}
+
+void report(const Figures &f, int pairs)
+{
+    using pryx::bench::spread;
+    std::printf("min / median / max over %d pairs\n", pairs);
+    std::printf("hotkey to surface: pryx %s ms, flameshot gui %s ms, ratio %s\n", spread(f.surface[0], 0).constData(),
+                spread(f.surface[1], 0).constData(), spread(f.surfaceRatio).constData());
+    std::printf("hotkey to file (whole desktop, PNG): pryx %s ms, flameshot full %s ms, ratio %s (target at most "
+                "0.2)\n",
+                spread(f.file[0], 0).constData(), spread(f.file[1], 0).constData(), spread(f.fileRatio).constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    pryx::test::XKeyClient keys;
-    if (xcb_connection_has_error(c) || !keys.isOpen())
-        return 1;
-    // A desktop of fine detail, as in the PNG benchmark: the file costs what
-    // a full screen costs.
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!pryx::bench::paintRoot(c, pryx::bench::fractal(screen->width_in_pixels, screen->height_in_pixels)))
-        return 1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.remove(QStringLiteral("QMLSCENE_DEVICE"));
+    Session s;
+    s.c = xcb_connect(nullptr, nullptr);
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (bus.waitForReadyRead(5000))
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.readLine().trimmed()));
-    Setting *s = Setting::instance();
-    s->setValue(QStringLiteral("token"), QStringLiteral("bench-token"));
-    s->setValue(QStringLiteral("showCloseSurfaceWindow"), QStringLiteral("0"));
-    s->setValue(QStringLiteral("qualityImage"), QStringLiteral("2"));
-    s->setValue(QStringLiteral("show_upload"), QStringLiteral("0"));
-    if (!s->flush())
-        return 1;
     pryx::test::RunningChild pryx, daemon;
-    if (!pryx.start(pryx::test::programPath(), {}, env) || !daemon.start(QStringLiteral("flameshot"), {}, env)) {
-        std::fprintf(stderr, "pryx or flameshot did not start (apt-get install flameshot)\n");
+    if (!prepare(s, bus, pryx, daemon))
         return 1;
-    }
-    QThread::msleep(kRestMs);   // both past their start, at rest
-    QTemporaryDir dir;
-    const auto wait = [&](const std::function<bool()> &done) { return pryx::test::waitUntil(done, 30000, 2); };
-
-    const auto pryxSurface = [&]() -> double {
-        QElapsedTimer t;
-        t.start();
-        keys.chord({kControl, kPrint});
-        if (!wait([&] { return desktopWindowShown(c); }))
-            return -1;
-        const double ms = t.nsecsElapsed() / 1e6;
-        keys.chord({kEscape});
-        wait([&] { return !desktopWindowShown(c); });
-        return ms;
-    };
-    const auto peerSurface = [&]() -> double {
-        QElapsedTimer t;
-        t.start();
-        QProcess gui;
-        gui.setProcessEnvironment(env);
-        gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")});
-        if (!wait([&] { return desktopWindowShown(c); }))
-            return -1;
-        const double ms = t.nsecsElapsed() / 1e6;
-        QThread::msleep(200);
-        keys.chord({kEscape});
-        wait([&] { return !desktopWindowShown(c); });
-        gui.waitForFinished(5000);
-        return ms;
-    };
-    const auto pryxFile = [&]() -> double {
-        const QString before = newestPng(pryx::tmpPath());
-        QElapsedTimer t;
-        t.start();
-        keys.chord({kShift, kPrint});
-        QString file;
-        if (!wait([&] { return (file = newestPng(pryx::tmpPath())) != before && completePng(file); }))
-            return -1;
-        return t.nsecsElapsed() / 1e6;
-    };
-    const auto peerFile = [&]() -> double {
-        const QString path = dir.filePath(QStringLiteral("flameshot.png"));
-        QFile::remove(path);
-        QElapsedTimer t;
-        t.start();
-        QProcess full;
-        full.setProcessEnvironment(env);
-        full.start(QStringLiteral("flameshot"), {QStringLiteral("full"), QStringLiteral("--path"), path});
-        if (!wait([&] { return completePng(path); }))
-            return -1;
-        const double ms = t.nsecsElapsed() / 1e6;
-        full.waitForFinished(10000);
-        return ms;
-    };
-
-    std::vector<double> surface[2], file[2], surfaceRatio, fileRatio;
-    for (int i = 0; i < pairs; ++i) {
-        double v[4] = {0, 0, 0, 0};
-        for (int k = 0; k < 2; ++k) {
-            const bool pryxTurn = (k == 0) == (i % 2 == 0);
-            // Each key comes to a program at rest, as after a while in the
-            // tray (Pryx rests a few seconds after a capture).
-            QThread::msleep(kRestMs);
-            if (pryxTurn) {
-                v[0] = pryxSurface();
-                QThread::msleep(kRestMs);
-                v[2] = pryxFile();
-            } else {
-                v[1] = peerSurface();
-                QThread::msleep(kRestMs);
-                v[3] = peerFile();
-            }
-        }
-        if (*std::min_element(v, v + 4) <= 0) {
-            std::fprintf(stderr, "pair %d failed: %.0f %.0f %.0f %.0f\n", i + 1, v[0], v[1], v[2], v[3]);
+    Figures f;
+    for (int i = 0; i < pairs; ++i)
+        if (!measurePair(s, i, f))
             return 1;
-        }
-        surface[0].push_back(v[0]);
-        surface[1].push_back(v[1]);
-        file[0].push_back(v[2]);
-        file[1].push_back(v[3]);
-        surfaceRatio.push_back(v[0] / v[1]);
-        fileRatio.push_back(v[2] / v[3]);
-        std::printf("pair %d: surface pryx %.0f ms, flameshot %.0f ms; file pryx %.0f ms, flameshot %.0f ms\n", i + 1,
-                    v[0], v[1], v[2], v[3]);
-        std::fflush(stdout);
-    }
-    using pryx::bench::spread;
-    std::printf("min / median / max over %d pairs\n", pairs);
-    std::printf("hotkey to surface: pryx %s ms, flameshot gui %s ms, ratio %s\n", spread(surface[0], 0).constData(),
-                spread(surface[1], 0).constData(), spread(surfaceRatio).constData());
-    std::printf("hotkey to file (whole desktop, PNG): pryx %s ms, flameshot full %s ms, ratio %s (target at most "
-                "0.2)\n",
-                spread(file[0], 0).constData(), spread(file[1], 0).constData(), spread(fileRatio).constData());
+    report(f, pairs);
     pryx.stop();
     daemon.stop();
-    bus.terminate();
-    bus.waitForFinished(3000);
-    xcb_disconnect(c);
+    pryx::test::endProcess(bus);
+    xcb_disconnect(s.c);
     return 0;
 }

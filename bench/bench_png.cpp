@@ -12,6 +12,7 @@
 #include "core/base/pngencoder.h"
 #include "platform/desktopgrab.h"
 #include "platform/heap.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,15 +31,108 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
 
+// A window's frame: shadow, title bar with its buttons, and a toolbar.
+void drawFrame(QPainter &p, const QRect &win, int i)
+{
+    const int x = win.x(), y = win.y(), ww = win.width();
+    p.fillRect(win.adjusted(6, 6, 6, 6), QColor(0, 0, 0, 60));
+    p.fillRect(win, QColor(250, 250, 250));
+    QLinearGradient title(0, y, 0, y + 34);
+    title.setColorAt(0, QColor(235, 235, 240));
+    title.setColorAt(1, QColor(205, 205, 215));
+    p.fillRect(QRect(x, y, ww, 34), title);
+    p.setPen(QColor(40, 40, 40));
+    QFont f(QStringLiteral("DejaVu Sans"), 11);
+    p.setFont(f);
+    p.drawText(QRect(x, y, ww, 34), Qt::AlignCenter, QStringLiteral("Document %1 - Editor").arg(i));
+    for (int b = 0; b < 3; ++b) {
+        p.setBrush(QColor(b == 0 ? 237 : 200, b == 0 ? 85 : 200, b == 0 ? 59 : 200));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(x + ww - 20 - b * 26, y + 17), 8, 8);
+    }
+    p.fillRect(QRect(x, y + 34, ww, 40), QColor(240, 240, 240));
+    for (int t = 0; t < 12; ++t) {
+        p.setPen(QColor(180, 180, 180));
+        p.setBrush(QColor(225, 228, 232));
+        p.drawRoundedRect(QRectF(x + 8 + t * 36, y + 40, 30, 28), 4, 4);
+    }
+}
+
+// A table with grid lines.
+void drawTable(QPainter &p, const QRect &body, QRandomGenerator &rng)
+{
+    const int ww = body.width();
+    p.setPen(QColor(210, 210, 210));
+    for (int r = 0; body.top() + r * 24 < body.bottom(); ++r) {
+        if (r % 2)
+            p.fillRect(QRect(body.left(), body.top() + r * 24, ww, 24), QColor(242, 246, 252));
+        p.drawLine(body.left(), body.top() + r * 24, body.right(), body.top() + r * 24);
+        p.setPen(QColor(30, 30, 30));
+        for (int c = 0; c < ww / 160; ++c)
+            p.drawText(body.left() + c * 160 + 6, body.top() + r * 24 + 17,
+                       QString::number(int(rng.bounded(100000)) / 100.0, 'f', 2));
+        p.setPen(QColor(210, 210, 210));
+    }
+    for (int c = 0; c < ww / 160; ++c)
+        p.drawLine(body.left() + c * 160, body.top(), body.left() + c * 160, body.bottom());
+}
+
+// A chart over a light grid.
+void drawChart(QPainter &p, const QRect &body, QRandomGenerator &rng)
+{
+    p.setPen(QColor(230, 230, 230));
+    for (int gx = body.left(); gx < body.right(); gx += 40)
+        p.drawLine(gx, body.top(), gx, body.bottom());
+    for (int gy = body.top(); gy < body.bottom(); gy += 40)
+        p.drawLine(body.left(), gy, body.right(), gy);
+    QPainterPath path;
+    path.moveTo(body.left(), body.center().y());
+    double v = 0;
+    for (int px = body.left(); px < body.right(); px += 8) {
+        v += (int(rng.bounded(200)) - 100) / 10.0;
+        path.lineTo(px, body.center().y() + v);
+    }
+    p.setPen(QPen(QColor(52, 101, 164), 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    QLinearGradient bar(0, body.top(), 0, body.bottom());
+    bar.setColorAt(0, QColor(115, 210, 22));
+    bar.setColorAt(1, QColor(78, 154, 6));
+    for (int k = 0; k < 12; ++k) {
+        const int bh = 40 + int(rng.bounded(std::max(1, body.height() / 2)));
+        p.fillRect(QRect(body.left() + 30 + k * 70, body.bottom() - bh, 40, bh), bar);
+    }
+}
+
+// Lines of code-like text.
+void drawCode(QPainter &p, const QRect &body, QRandomGenerator &rng)
+{
+    static const char *words[] = {"capture", "the", "window", "upload", "settings", "return", "int", "const",
+                                  "image", "for", "if", "QString", "selection", "area", "0x1f", "=", "{", "}",
+                                  "pixels", "monitor", "deflate", "stripe", "row", "file"};
+    static const QColor ink[] = {QColor(30, 30, 30), QColor(0, 0, 160), QColor(160, 30, 30), QColor(0, 110, 0)};
+    QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
+    p.setFont(mono);
+    for (int ly = body.top() + 18; ly < body.bottom(); ly += 19) {
+        QString line = QString(int(rng.bounded(6)) * 4, QLatin1Char(' '));
+        const int n = int(rng.bounded(12));
+        for (int k = 0; k < n; ++k)
+            line += QLatin1String(words[rng.bounded(int(sizeof words / sizeof *words))]) + QLatin1Char(' ');
+        p.setPen(QColor(150, 150, 150));
+        p.drawText(body.left() + 6, ly, QString::number((ly - body.top()) / 19 + 1));
+        p.setPen(ink[rng.bounded(4)]);
+        p.drawText(body.left() + 50, ly, line);
+    }
+}
+
 // A desktop as people capture it: a gradient wallpaper, windows with title
-// bars, toolbars, lines of text, a table, buttons and a chart.
+// bars, toolbars, lines of text, a table, buttons and a chart, and a panel
+// along the bottom.
 QImage desktopScene(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -51,92 +145,19 @@ QImage desktopScene(int w, int h)
     wall.setColorAt(1, QColor(196, 160, 0));
     p.fillRect(img.rect(), wall);
     QRandomGenerator rng(1234);
-    static const char *words[] = {"capture", "the", "window", "upload", "settings", "return", "int", "const",
-                                  "image", "for", "if", "QString", "selection", "area", "0x1f", "=", "{", "}",
-                                  "pixels", "monitor", "deflate", "stripe", "row", "file"};
     const int wins = std::max(2, w / 1400);
     for (int i = 0; i < wins * 2; ++i) {
         const int ww = 900 + int(rng.bounded(1400)), wh = 600 + int(rng.bounded(std::max(1, h - 700)));
         const int x = int(rng.bounded(std::max(1, w - ww))), y = int(rng.bounded(std::max(1, h - wh)));
-        const QRect win(x, y, ww, wh);
-        p.fillRect(win.adjusted(6, 6, 6, 6), QColor(0, 0, 0, 60));
-        p.fillRect(win, QColor(250, 250, 250));
-        QLinearGradient title(0, y, 0, y + 34);
-        title.setColorAt(0, QColor(235, 235, 240));
-        title.setColorAt(1, QColor(205, 205, 215));
-        p.fillRect(QRect(x, y, ww, 34), title);
-        p.setPen(QColor(40, 40, 40));
-        QFont f(QStringLiteral("DejaVu Sans"), 11);
-        p.setFont(f);
-        p.drawText(QRect(x, y, ww, 34), Qt::AlignCenter, QStringLiteral("Document %1 - Editor").arg(i));
-        for (int b = 0; b < 3; ++b) {
-            p.setBrush(QColor(b == 0 ? 237 : 200, b == 0 ? 85 : 200, b == 0 ? 59 : 200));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(x + ww - 20 - b * 26, y + 17), 8, 8);
-        }
-        p.fillRect(QRect(x, y + 34, ww, 40), QColor(240, 240, 240));
-        for (int t = 0; t < 12; ++t) {
-            p.setPen(QColor(180, 180, 180));
-            p.setBrush(QColor(225, 228, 232));
-            p.drawRoundedRect(QRectF(x + 8 + t * 36, y + 40, 30, 28), 4, 4);
-        }
+        drawFrame(p, QRect(x, y, ww, wh), i);
         const QRect body(x, y + 74, ww, wh - 74);
-        if (i % 3 == 2) {
-            // a table with grid lines
-            p.setPen(QColor(210, 210, 210));
-            for (int r = 0; body.top() + r * 24 < body.bottom(); ++r) {
-                if (r % 2)
-                    p.fillRect(QRect(body.left(), body.top() + r * 24, ww, 24), QColor(242, 246, 252));
-                p.drawLine(body.left(), body.top() + r * 24, body.right(), body.top() + r * 24);
-                p.setPen(QColor(30, 30, 30));
-                for (int c = 0; c < ww / 160; ++c)
-                    p.drawText(body.left() + c * 160 + 6, body.top() + r * 24 + 17,
-                               QString::number(int(rng.bounded(100000)) / 100.0, 'f', 2));
-                p.setPen(QColor(210, 210, 210));
-            }
-            for (int c = 0; c < ww / 160; ++c)
-                p.drawLine(body.left() + c * 160, body.top(), body.left() + c * 160, body.bottom());
-        } else if (i % 3 == 1) {
-            // a chart over a light grid
-            p.setPen(QColor(230, 230, 230));
-            for (int gx = body.left(); gx < body.right(); gx += 40)
-                p.drawLine(gx, body.top(), gx, body.bottom());
-            for (int gy = body.top(); gy < body.bottom(); gy += 40)
-                p.drawLine(body.left(), gy, body.right(), gy);
-            QPainterPath path;
-            path.moveTo(body.left(), body.center().y());
-            double v = 0;
-            for (int px = body.left(); px < body.right(); px += 8) {
-                v += (int(rng.bounded(200)) - 100) / 10.0;
-                path.lineTo(px, body.center().y() + v);
-            }
-            p.setPen(QPen(QColor(52, 101, 164), 2.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
-            QLinearGradient bar(0, body.top(), 0, body.bottom());
-            bar.setColorAt(0, QColor(115, 210, 22));
-            bar.setColorAt(1, QColor(78, 154, 6));
-            for (int k = 0; k < 12; ++k) {
-                const int bh = 40 + int(rng.bounded(std::max(1, body.height() / 2)));
-                p.fillRect(QRect(body.left() + 30 + k * 70, body.bottom() - bh, 40, bh), bar);
-            }
-        } else {
-            // lines of code-like text
-            QFont mono(QStringLiteral("DejaVu Sans Mono"), 10);
-            p.setFont(mono);
-            for (int ly = body.top() + 18; ly < body.bottom(); ly += 19) {
-                QString line = QString(int(rng.bounded(6)) * 4, QLatin1Char(' '));
-                const int n = int(rng.bounded(12));
-                for (int k = 0; k < n; ++k)
-                    line += QLatin1String(words[rng.bounded(int(sizeof words / sizeof *words))]) + QLatin1Char(' ');
-                p.setPen(QColor(150, 150, 150));
-                p.drawText(body.left() + 6, ly, QString::number((ly - body.top()) / 19 + 1));
-                { static const QColor ink[] = {QColor(30, 30, 30), QColor(0, 0, 160), QColor(160, 30, 30), QColor(0, 110, 0)}; p.setPen(ink[rng.bounded(4)]); }
-                p.drawText(body.left() + 50, ly, line);
-            }
-        }
+        if (i % 3 == 2)
+            drawTable(p, body, rng);
+        else if (i % 3 == 1)
+            drawChart(p, body, rng);
+        else
+            drawCode(p, body, rng);
     }
-    // a panel along the bottom
     QLinearGradient panel(0, h - 48, 0, h);
     panel.setColorAt(0, QColor(60, 60, 60));
     panel.setColorAt(1, QColor(30, 30, 30));
@@ -145,12 +166,6 @@ QImage desktopScene(int w, int h)
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
     p.drawText(QRect(w - 200, h - 48, 190, 48), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("12:34"));
     return img;
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
 
@@ -215,7 +230,7 @@ Outcome run(const char *title, const QRect &desk, int rounds, const QTemporaryDi
                 QByteArray bytes;
                 QBuffer buf(&bytes);
                 buf.open(QIODevice::WriteOnly);
-                if (!img.save(&buf, "PNG") || !writeAll(qts, bytes))
+                if (!img.save(&buf, "PNG") || !pryx::test::writeFile(qts, bytes))
                     return {};
                 q = t.nsecsElapsed() / 1e9;
                 bytesQt = bytes.size();
@@ -283,7 +298,7 @@ int main(int argc, char **argv)
         const char *title;
         QImage picture;
     } scenes[] = {
-        {"fractal", pryx::bench::fractal(desk.width(), desk.height())},
+        {"fractal", pryx::test::fractal(desk.width(), desk.height())},
         {"windows, text and gradients", desktopScene(desk.width(), desk.height())},
     };
     bool ok = true;

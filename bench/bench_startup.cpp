@@ -130,6 +130,61 @@ bool measure(pryx::test::TrayDisplay &display, const QProcessEnvironment &env, c
     return true;
 }
 
+// `env` with the home and XDG folders of `name` below `home`.
+QProcessEnvironment ownFolders(QProcessEnvironment env, const QTemporaryDir &home, const QString &name)
+{
+    for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.insert(var, home.path() + "/" + name + "/" + var);
+    return env;
+}
+
+struct Figures {
+    std::vector<double> pryxTray, pryxRss, pryxPss, peerTray, peerRss, peerPss, trayRatio, rssRatio, pssRatio,
+        ownRatio;
+};
+
+// Keeps and prints pair i: Pryx's sample, and the peer's where there is one.
+void record(int i, const Sample &a, const Sample *b, Figures &f)
+{
+    f.pryxTray.push_back(a.trayMs);
+    f.pryxRss.push_back(a.idle.rss);
+    f.pryxPss.push_back(a.idle.pss);
+    std::printf("pair %d: pryx %.0f ms to tray, idle %.1f MiB RSS (%.1f MiB PSS, %.1f MiB GL driver, "
+                "%d windows closed)",
+                i + 1, a.trayMs, a.idle.rss, a.idle.pss, a.idle.driver, a.windowsClosed);
+    if (b) {
+        f.peerTray.push_back(b->trayMs);
+        f.peerRss.push_back(b->idle.rss);
+        f.peerPss.push_back(b->idle.pss);
+        f.trayRatio.push_back(a.trayMs / b->trayMs);
+        f.rssRatio.push_back(a.idle.rss / b->idle.rss);
+        f.pssRatio.push_back(a.idle.pss / b->idle.pss);
+        f.ownRatio.push_back((a.idle.rss - a.idle.driver) / (b->idle.rss - b->idle.driver));
+        std::printf("; flameshot %.0f ms, %.1f MiB (%.1f MiB PSS, %.1f MiB GL driver)", b->trayMs, b->idle.rss,
+                    b->idle.pss, b->idle.driver);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void report(const Figures &f, int pairs, bool withPeer)
+{
+    using pryx::bench::spread;
+    std::printf("min / median / max over %d pairs\n", pairs);
+    std::printf("pryx: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n", spread(f.pryxTray, 0).constData(),
+                spread(f.pryxRss, 1).constData(), spread(f.pryxPss, 1).constData());
+    if (!withPeer)
+        return;
+    std::printf("flameshot daemon: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n",
+                spread(f.peerTray, 0).constData(), spread(f.peerRss, 1).constData(), spread(f.peerPss, 1).constData());
+    std::printf("ratio pryx / flameshot, idle RSS: %s (target at most 1.25)\n", spread(f.rssRatio).constData());
+    std::printf("ratio pryx / flameshot, idle PSS: %s (target at most 1.25)\n", spread(f.pssRatio).constData());
+    std::printf("ratio pryx / flameshot, idle RSS without any GL driver mapping: %s\n",
+                spread(f.ownRatio).constData());
+    std::printf("ratio pryx / flameshot, start to tray icon: %s (target at most 0.9)\n",
+                spread(f.trayRatio).constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,28 +200,15 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir home;
-    QProcessEnvironment env = display.environment();
-    env.remove("QT_QUICK_BACKEND");
-    env.remove("QMLSCENE_DEVICE");
+    QProcessEnvironment env = pryx::bench::userEnvironment(display.environment());
     env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A session bus for both: Flameshot's daemon registers on it.
     QProcess bus;
-    if (!QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
-        bus.setProcessEnvironment(env);
-        bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (bus.waitForReadyRead(5000))
-            env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.readLine().trimmed()));
-    }
-    auto envFor = [&](const QString &name) {
-        QProcessEnvironment e = env;
-        for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            e.insert(var, home.path() + "/" + name + "/" + var);
-        return e;
-    };
-    const QProcessEnvironment pryxEnv = envFor("pryx"), peerEnv = envFor("flameshot");
+    pryx::bench::startSessionBus(bus, env);
+    const QProcessEnvironment pryxEnv = ownFolders(env, home, "pryx"), peerEnv = ownFolders(env, home, "flameshot");
     const QString peer = QStandardPaths::findExecutable("flameshot");
     if (peer.isEmpty())
         std::printf("flameshot is not installed (apt-get install flameshot): Pryx alone\n");
@@ -179,57 +221,18 @@ int main(int argc, char **argv)
     if (!peer.isEmpty() && !measure(display, peerEnv, peer, "flameshot", false, &warm))
         return 1;
 
-    std::vector<double> pryxTray, pryxRss, pryxPss, peerTray, peerRss, peerPss, trayRatio, rssRatio, pssRatio,
-        ownRatio;
+    Figures f;
     for (int i = 0; i < pairs; ++i) {
         Sample a, b;
-        const bool pryxFirst = i % 2 == 0 || peer.isEmpty();
-        for (int k = 0; k < 2; ++k) {
-            const bool isPryx = (k == 0) == pryxFirst;
-            if (isPryx) {
-                if (!measure(display, pryxEnv, program, "pryx", true, &a))
-                    return 1;
-            } else if (!peer.isEmpty() && !measure(display, peerEnv, peer, "flameshot", false, &b)) {
-                return 1;
-            }
-        }
-        pryxTray.push_back(a.trayMs);
-        pryxRss.push_back(a.idle.rss);
-        pryxPss.push_back(a.idle.pss);
-        std::printf("pair %d: pryx %.0f ms to tray, idle %.1f MiB RSS (%.1f MiB PSS, %.1f MiB GL driver, "
-                    "%d windows closed)",
-                    i + 1, a.trayMs, a.idle.rss, a.idle.pss, a.idle.driver, a.windowsClosed);
-        if (!peer.isEmpty()) {
-            peerTray.push_back(b.trayMs);
-            peerRss.push_back(b.idle.rss);
-            peerPss.push_back(b.idle.pss);
-            trayRatio.push_back(a.trayMs / b.trayMs);
-            rssRatio.push_back(a.idle.rss / b.idle.rss);
-            pssRatio.push_back(a.idle.pss / b.idle.pss);
-            ownRatio.push_back((a.idle.rss - a.idle.driver) / (b.idle.rss - b.idle.driver));
-            std::printf("; flameshot %.0f ms, %.1f MiB (%.1f MiB PSS, %.1f MiB GL driver)", b.trayMs, b.idle.rss,
-                        b.idle.pss, b.idle.driver);
-        }
-        std::printf("\n");
-        std::fflush(stdout);
+        bool ok = true;
+        pryx::bench::inTurns(
+            peer.isEmpty() ? 0 : i, [&] { ok = ok && measure(display, pryxEnv, program, "pryx", true, &a); },
+            [&] { ok = ok && (peer.isEmpty() || measure(display, peerEnv, peer, "flameshot", false, &b)); });
+        if (!ok)
+            return 1;
+        record(i, a, peer.isEmpty() ? nullptr : &b, f);
     }
-    using pryx::bench::spread;
-    std::printf("min / median / max over %d pairs\n", pairs);
-    std::printf("pryx: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n", spread(pryxTray, 0).constData(),
-                spread(pryxRss, 1).constData(), spread(pryxPss, 1).constData());
-    if (!peer.isEmpty()) {
-        std::printf("flameshot daemon: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n",
-                    spread(peerTray, 0).constData(), spread(peerRss, 1).constData(), spread(peerPss, 1).constData());
-        std::printf("ratio pryx / flameshot, idle RSS: %s (target at most 1.25)\n", spread(rssRatio).constData());
-        std::printf("ratio pryx / flameshot, idle PSS: %s (target at most 1.25)\n", spread(pssRatio).constData());
-        std::printf("ratio pryx / flameshot, idle RSS without any GL driver mapping: %s\n",
-                    spread(ownRatio).constData());
-        std::printf("ratio pryx / flameshot, start to tray icon: %s (target at most 0.9)\n",
-                    spread(trayRatio).constData());
-    }
-    if (bus.state() != QProcess::NotRunning) {
-        bus.terminate();
-        bus.waitForFinished(3000);
-    }
+    report(f, pairs, !peer.isEmpty());
+    pryx::test::endProcess(bus);
     return 0;
 }

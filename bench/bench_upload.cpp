@@ -15,10 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -69,31 +67,12 @@ int main(int argc, char **argv)
         QObject::disconnect(c2);
         return ok ? t.elapsed() / 1000.0 : -1;
     };
-    auto runCurl = [&]() -> double {
-        QProcess curl;
-        curl.setProcessChannelMode(QProcess::ForwardedChannels);
-        QElapsedTimer t;
-        t.start();
-        curl.start(QStringLiteral("curl"),
-                   {"-sS", "-o", "/dev/null", "--cacert", standIn.caFile(), "-X", "PUT", "-T", file,
-                    "https://" + standIn.host() + "/upload/drive/v1/files/bench?fields=id"});
-        curl.waitForFinished(600000);
-        return curl.exitCode() == 0 ? t.elapsed() / 1000.0 : -1;
-    };
-
     const int rounds = 5;
     std::vector<double> ratios, jobs, curls;
     const double mb = kSize / 1048576.0;
     for (int r = 0; r < rounds; ++r) {
-        // The order turns each round.
         double job = 0, cu = 0;
-        if (r % 2 == 0) {
-            job = runJob();
-            cu = runCurl();
-        } else {
-            cu = runCurl();
-            job = runJob();
-        }
+        pryx::bench::inTurns(r, [&] { job = runJob(); }, [&] { cu = pryx::bench::curlPut(standIn, file); });
         if (job <= 0 || cu <= 0)
             return 1;
         jobs.push_back(mb / job);
@@ -102,10 +81,7 @@ int main(int argc, char **argv)
         std::printf("round %d: job %.1f MB/s, curl %.1f MB/s\n", r + 1, mb / job, mb / cu);
         std::fflush(stdout);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using pryx::bench::median;
     const long rssAfter = peakRssKb();
     std::printf("upload job: median %.1f MB/s\n", median(jobs));
     std::printf("curl:       median %.1f MB/s\n", median(curls));

@@ -55,8 +55,7 @@ int main(int argc, char **argv)
     s->setValue(QStringLiteral("max_post_size"), QString::number(kSize * 2));
     if (!s->flush())
         return 1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    QProcessEnvironment env = pryx::bench::userEnvironment();
     env.insert(QStringLiteral("PRYX_API_HOST"), standIn.host());
     env.insert(QStringLiteral("PRYX_EXTRA_CA_FILE"), standIn.caFile());
     pryx::test::RunningChild running;
@@ -81,29 +80,11 @@ int main(int argc, char **argv)
         second.waitForFinished(10000);
         return seconds;
     };
-    auto runCurl = [&]() -> double {
-        QProcess curl;
-        curl.setProcessChannelMode(QProcess::ForwardedChannels);
-        QElapsedTimer t;
-        t.start();
-        curl.start(QStringLiteral("curl"),
-                   {"-sS", "-o", "/dev/null", "--cacert", standIn.caFile(), "-X", "PUT", "-T", file,
-                    "https://" + standIn.host() + "/upload/drive/v1/files/bench?fields=id"});
-        curl.waitForFinished(600000);
-        return curl.exitCode() == 0 ? t.nsecsElapsed() / 1e9 : -1;
-    };
-
     std::vector<double> pryxRates, curlRates, ratios;
     const double mb = kSize / 1e6;
     for (int r = 0; r < rounds; ++r) {
         double p = 0, c = 0;
-        if (r % 2 == 0) {
-            p = runPryx();
-            c = runCurl();
-        } else {
-            c = runCurl();
-            p = runPryx();
-        }
+        pryx::bench::inTurns(r, [&] { p = runPryx(); }, [&] { c = pryx::bench::curlPut(standIn, file); });
         if (p <= 0 || c <= 0) {
             std::fprintf(stderr, "round %d failed\n", r + 1);
             return 1;

@@ -1,23 +1,27 @@
 #pragma once
 // Small pieces the benchmarks share: figures of this process, the median of
-// rounds, the choice of renderer before the application starts, and the
-// fractal they paint on the root window.
+// rounds, rounds taken in turns, the choice of renderer before the
+// application starts, the environment and session bus of programs run as a
+// user runs them, curl's upload to the stand-in, and the picture they paint
+// on the root window (support/pictures.h makes the fractal).
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QList>
-
 #include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "core/startup.h"
+#include "support/pictures.h"
+#include "support/standin.h"
 
 namespace pryx::bench {
 
@@ -51,6 +55,19 @@ inline QByteArray spread(std::vector<double> v, int decimals = 2)
            + " / " + QByteArray::number(v.back(), 'f', decimals);
 }
 
+// Two measurements of one round, the first going first in even rounds and
+// second in odd ones, so that neither always runs first.
+template<class First, class Second> void inTurns(int round, First first, Second second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // Before the application object: the scene graph the program chooses
 // (software), or Qt Quick's OpenGL default, whatever the environment asks.
 inline void useRenderer(bool software)
@@ -62,40 +79,39 @@ inline void useRenderer(bool software)
         pryx::chooseSceneGraphBackend();
 }
 
-// Smoothly coloured Mandelbrot set, rows computed on every core.
-inline QImage fractal(int w, int h)
+// `base` for programs run as a user runs them: the scene graph they choose
+// themselves.
+inline QProcessEnvironment userEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment())
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    auto rows = [&](int from, int step) {
-        for (int y = from; y < h; y += step) {
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                // A detailed part of the boundary: little of it is flat.
-                const double cr = -0.7480 + 0.0080 * x / w, ci = 0.1080 + 0.0080 * h / w * y / h;
-                double zr = 0, zi = 0;
-                int n = 0;
-                for (; n < 400 && zr * zr + zi * zi < 16; ++n) {
-                    const double t = zr * zr - zi * zi + cr;
-                    zi = 2 * zr * zi + ci;
-                    zr = t;
-                }
-                if (n == 400) {
-                    line[x] = qRgb(0, 0, 0);
-                    continue;
-                }
-                const double v = n + 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
-                line[x] = qRgb(int(127 + 127 * std::sin(v * 0.61)), int(127 + 127 * std::sin(v * 0.43 + 1)),
-                               int(127 + 127 * std::sin(v * 0.29 + 2)));
-            }
-        }
-    };
-    const int n = std::max(1, int(std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (int i = 0; i < n; ++i)
-        pool.emplace_back(rows, i, n);
-    for (std::thread &t : pool)
-        t.join();
-    return img;
+    base.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    base.remove(QStringLiteral("QMLSCENE_DEVICE"));
+    return base;
+}
+
+// Starts a private session bus with `env` and names it in `env`; false when
+// it gave no address.
+inline bool startSessionBus(QProcess &bus, QProcessEnvironment &env)
+{
+    bus.setProcessEnvironment(env);
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForReadyRead(5000))
+        return false;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.readLine().trimmed()));
+    return true;
+}
+
+// curl's upload of `file` to the stand-in: seconds, or -1 when it failed.
+inline double curlPut(const pryx::test::StandIn &standIn, const QString &file)
+{
+    QProcess curl;
+    curl.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer t;
+    t.start();
+    curl.start(QStringLiteral("curl"),
+               {"-sS", "-o", "/dev/null", "--cacert", standIn.caFile(), "-X", "PUT", "-T", file,
+                "https://" + standIn.host() + "/upload/drive/v1/files/bench?fields=id"});
+    curl.waitForFinished(600000);
+    return curl.exitCode() == 0 ? t.nsecsElapsed() / 1e9 : -1;
 }
 
 // Makes `img` the root window's background.

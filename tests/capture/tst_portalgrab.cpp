@@ -15,6 +15,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/setting.h"
+#include "support/pictures.h"
 #include "support/portalstandin.h"
 #include "support/pryxchild.h"
 #include "support/standin.h"
@@ -22,13 +23,14 @@
 #include "support/wmdesktop.h"
 #include "support/xkeyclient.h"
 
+using pryx::test::differingPixels;
+using pryx::test::kSurfaceGone;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
-const QByteArray kLoop = "About to start main event loop";
 const QByteArray kError = "Core::showErrorWidget";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 const QRgb kToolbarColour = 0x25282c;
 const int kTimeoutMs = 2000;
 
@@ -78,19 +80,6 @@ int surfacesShown()
     return n;
 }
 
-// Pixels of `shown` that differ from `expected`, other than in `allowed`.
-int differences(const QImage &shown, const QImage &expected, const QRegion &allowed)
-{
-    if (shown.size() != expected.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if ((shown.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) && !allowed.contains(QPoint(x, y)))
-                ++n;
-    return n;
-}
-
 QStringList captureFiles() { return QDir(pryx::tmpPath()).entryList({"*.png", "*.jpg"}, QDir::Files); }
 
 } // namespace
@@ -105,36 +94,9 @@ class TestPortalGrab : public QObject
     QProcessEnvironment env_;
     QImage picture_;
 
-    int written(const QByteArray &text)
-    {
-        while (pryx_.process().waitForReadyRead(50)) {
-        }
-        return pryx_.count(text);
-    }
-
-    // What a desktop shortcut does: a second start hands its command to the
-    // running program and ends.
-    bool command(const QString &option)
-    {
-        const pryx::test::ChildResult r = pryx::test::runChild(pryx::test::programPath(), {option}, 15000, env_);
-        return r.exitCode == 0 && !r.timedOut;
-    }
-
-    // The image of the upload (PUT) that arrives after `before` requests.
-    QImage uploadedAfter(int before)
-    {
-        QImage found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QVector<pryx::test::StandInRequest> all = service_.requests();
-                for (int i = before; i < all.size() && found.isNull(); ++i)
-                    if (all[i].method == "PUT")
-                        found = QImage::fromData(all[i].body, "PNG");
-                return !found.isNull();
-            },
-            15000);
-        return found.convertToFormat(QImage::Format_RGB32);
-    }
+    int written(const QByteArray &text) { return pryx_.written(text); }
+    bool command(const QString &option) { return pryx::test::handOver({option}, env_); }
+    QImage uploadedAfter(int before) { return pryx::test::uploadedPicture(service_, before, 15000); }
 
 private slots:
     void initTestCase()
@@ -152,14 +114,10 @@ private slots:
         QVERIFY(s->flush());
         picture_ = pattern(QGuiApplication::primaryScreen()->size());
 
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("DBUS_SESSION_BUS_ADDRESS", portal_.address());
-        env_.insert("XDG_SESSION_TYPE", "wayland");
-        env_.insert("WAYLAND_DISPLAY", "wayland-pryx-test");
+        env_ = portal_.waylandSession(QProcessEnvironment::systemEnvironment());
         env_.insert("PRYX_API_HOST", service_.host());
         env_.insert("PRYX_PORTAL_TIMEOUT_MS", QString::number(kTimeoutMs));
-        QVERIFY(pryx_.start(pryx::test::programPath(), {"-debug"}, env_));
-        QVERIFY2(pryx_.waitFor(kLoop, 15000), pryx_.output().constData());
+        QVERIFY2(pryx_.startPryx({}, env_), pryx_.output().constData());
         // The X root itself is black: whatever the program shows of the
         // screen comes from the portal.
         QCOMPARE(rootPixels().pixel(10, 10) & 0xffffff, 0u);
@@ -170,7 +128,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", pryx_.output().right(6000).constData());
+            pryx_.printTail();
     }
 
     // Under Wayland the program says once that its hotkeys do not reach
@@ -198,7 +156,7 @@ private slots:
         QVERIFY(command("-quick-screen"));
         const QImage uploaded = uploadedAfter(before);
         QCOMPARE(uploaded.size(), picture_.size());
-        QCOMPARE(differences(uploaded, picture_, QRegion()), 0);
+        QCOMPARE(differingPixels(uploaded, picture_), 0L);
 
         // One request, without asking the user, on the path the program
         // listened on; the picture file made for it is gone.
@@ -230,18 +188,18 @@ private slots:
                 const QRect toolbar = pryx::test::boundsOfColour(shown, kToolbarColour);
                 allowed = QRegion(toolbar.adjusted(-1, -1, 1, 1)) + QRect(0, 0, shown.width(), 1)
                           + QRect(0, 0, 1, shown.height());
-                return !toolbar.isNull() && differences(shown, picture_, allowed) == 0;
+                return !toolbar.isNull() && differingPixels(shown, picture_, allowed) == 0;
             },
             10000);
         QVERIFY(!pryx::test::boundsOfColour(shown, kToolbarColour).isNull());
-        QCOMPARE(differences(shown, picture_, allowed), 0);
+        QCOMPARE(differingPixels(shown, picture_, allowed), 0L);
 
         pryx::test::XKeyClient keys;
         QVERIFY(keys.isOpen());
-        keys.chord({0xffe3, 0xff0d});   // Ctrl+Return: upload
+        keys.chord({kControl, kReturn});   // upload
         const QImage uploaded = uploadedAfter(before);
         QCOMPARE(uploaded.size(), picture_.size());
-        QCOMPARE(differences(uploaded, picture_, QRegion()), 0);
+        QCOMPARE(differingPixels(uploaded, picture_), 0L);
         QVERIFY(pryx_.waitFor(kSurfaceGone, 5000, gone + 1));
         QCOMPARE(written(kError), 0);
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/base/setting.h"
+#include "support/pictures.h"
 #include "support/portalstandin.h"
 #include "support/pryxchild.h"
 #include "support/standin.h"
@@ -20,15 +21,15 @@
 #include "support/xkeyclient.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::differingPixels;
+using pryx::test::kSurfaceGone;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
-
-const QByteArray kLoop = "About to start main event loop";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 
 // Every pixel a colour of its own neighbourhood, none black.
 QImage pattern(const QSize &size)
@@ -73,53 +74,9 @@ class TestPortalScreens : public QObject
     pryx::test::XKeyClient *keys_ = nullptr;
     QProcessEnvironment env_;
     QImage picture_;
-    int starts_ = 0;
 
-    int written(const QByteArray &text)
-    {
-        while (pryx_.process().waitForReadyRead(50)) {
-        }
-        return pryx_.count(text);
-    }
-
-    bool command(const QString &option)
-    {
-        const pryx::test::ChildResult r = pryx::test::runChild(pryx::test::programPath(), {option}, 15000, env_);
-        if (r.exitCode != 0 || r.timedOut)
-            qWarning("pryx %s: exit %d%s\n%s%s", qPrintable(option), r.exitCode, r.timedOut ? ", timed out" : "",
-                     r.out.constData(), r.err.constData());
-        return r.exitCode == 0 && !r.timedOut;
-    }
-
-    QImage uploadedAfter(int before)
-    {
-        QImage found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QVector<pryx::test::StandInRequest> all = service_.requests();
-                for (int i = before; i < all.size() && found.isNull(); ++i)
-                    if (all[i].method == "PUT")
-                        found = QImage::fromData(all[i].body, "PNG");
-                return !found.isNull();
-            },
-            20000);
-        return found.convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Pixels of `got` that differ from `expected`; -1 for another size.
-    static long differences(const QImage &got, const QImage &expected)
-    {
-        if (got.size() != expected.size())
-            return -1;
-        long n = 0;
-        for (int y = 0; y < got.height(); ++y) {
-            const auto *a = reinterpret_cast<const QRgb *>(got.constScanLine(y));
-            const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-            for (int x = 0; x < got.width(); ++x)
-                n += (a[x] & 0xffffff) != (b[x] & 0xffffff);
-        }
-        return n;
-    }
+    bool command(const QString &option) { return pryx::test::handOver({option}, env_); }
+    QImage uploadedAfter(int before) { return pryx::test::uploadedPicture(service_, before, 20000); }
 
 private slots:
     void initTestCase()
@@ -152,7 +109,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", pryx_.output().right(6000).constData());
+            pryx_.printTail();
     }
 
     void capturesLayThePortalPictureOverTheMonitors_data()
@@ -176,35 +133,29 @@ private slots:
         const QImage expected = overMonitors(picture_);
 
         pryx_.stop();
-        // The output of every start adds up.
-        const int started = starts_++;
-        env_ = g_desk->environment();
+        env_ = portal_.waylandSession(g_desk->environment());
         for (const QString &kv : scaling.environment)
             env_.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        env_.insert("DBUS_SESSION_BUS_ADDRESS", portal_.address());
-        env_.insert("XDG_SESSION_TYPE", "wayland");
-        env_.insert("WAYLAND_DISPLAY", "wayland-pryx-test");
         env_.insert("PRYX_API_HOST", service_.host());
-        QVERIFY(pryx_.start(pryx::test::programPath(), {"-debug"}, env_));
-        QVERIFY2(pryx_.waitFor(kLoop, 15000, started + 1), pryx_.output().right(3000).constData());
+        QVERIFY2(pryx_.startPryx({}, env_), pryx_.output().right(3000).constData());
 
         // The quick capture.
         int before = service_.requests().size();
         QVERIFY(command("-quick-screen"));
         QImage got = uploadedAfter(before);
         QCOMPARE(got.size(), expected.size());
-        QCOMPARE(differences(got, expected), 0L);
+        QCOMPARE(differingPixels(got, expected), 0L);
 
         // The full capture: the surface over both monitors, all of it accepted.
-        const int gone = written(kSurfaceGone);
+        const int gone = pryx_.written(kSurfaceGone);
         before = service_.requests().size();
         QVERIFY(command("-full-screen"));
         QVERIFY(waitUntil([this] { return g_desk->windowsOverDesktop(pryx_.pid()) == 1; }, 10000));
         g_desk->settledGrab();
-        keys_->chord({0xffe3, 0xff0d});   // Ctrl+Return
+        keys_->chord({kControl, kReturn});
         got = uploadedAfter(before);
         QCOMPARE(got.size(), expected.size());
-        QCOMPARE(differences(got, expected), 0L);
+        QCOMPARE(differingPixels(got, expected), 0L);
         QVERIFY(pryx_.waitFor(kSurfaceGone, 10000, gone + 1));
     }
 };

@@ -21,22 +21,19 @@
 #include "support/xkeyclient.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::kSurfaceGone;
+using pryx::test::rectText;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kControl = 0xffe3;
-const uint32_t kShift = 0xffe1;
-const uint32_t kPrint = 0xff61;
-const uint32_t kReturn = 0xff0d;
 const uint32_t kLetterC = 0x63;
 const uint32_t kLetterS = 0x73;
 
-const QByteArray kLoop = "About to start main event loop";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 const QRgb kToolbarColour = 0x25282c;     // inside its border
 const int kToolbarFill = 83;              // the bar's height inside its 1-px border
 
@@ -86,11 +83,6 @@ protected:
 private:
     QImage image_;
 };
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // Runs a tool; its standard output, or a null array when it failed.
 QByteArray tool(const QString &program, const QStringList &args, QString *error = nullptr,
@@ -181,19 +173,10 @@ class TestScaledDesktop : public QObject
             env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
         env.insert(QStringLiteral("PRYX_API_HOST"), standIn_.host());
         env.insert(QStringLiteral("PRYX_EXTRA_CA_FILE"), standIn_.caFile());
-        if (!pryx_.start(pryx::test::programPath(), {QStringLiteral("-debug")}, env))
-            return false;
-        if (!pryx_.waitFor(kLoop, 15000))
+        if (!pryx_.startPryx({}, env))
             return false;
         // The main tool window shows 500 ms after start; let it settle.
         return waitUntil([this] { return !g_desk->shownWindows(pryx_.pid()).isEmpty(); }, 5000);
-    }
-
-    int written(const QByteArray &text)
-    {
-        while (pryx_.process().waitForReadyRead(50)) {
-        }
-        return pryx_.count(text);
     }
 
     // The pattern on top and the screen as `import` reads it.
@@ -308,7 +291,7 @@ class TestScaledDesktop : public QObject
     void magnifierColour(const QPoint &at)
     {
         QVERIFY(takeBefore());
-        const int gone = written(kSurfaceGone);
+        const int gone = pryx_.written(kSurfaceGone);
         QVERIFY2(openSurface(), "no capture surface");
         g_desk->movePointer(at - QPoint(3, 3));
         g_desk->movePointer(at);
@@ -437,10 +420,8 @@ private slots:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            const QByteArray out = pryx_.output();
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", out.right(6000).constData());
-        }
+        if (QTest::currentTestFailed())
+            pryx_.printTail();
         pryx_.stop();
     }
 
@@ -485,7 +466,7 @@ private slots:
         for (int m = 0; m < 2; ++m) {
             const QRect sel = selections[m];
             QVERIFY(takeBefore());
-            const int gone = written(kSurfaceGone);
+            const int gone = pryx_.written(kSurfaceGone);
             QVERIFY2(openSurface(), "no capture surface");
             QCOMPARE(rectText(surfaceOnScreen()), rectText(WmDesktop::desktop()));
             magnifierOn(m, factors[m], tag);
@@ -515,7 +496,7 @@ private slots:
         const QRect across(1500, 100, 900, 500);
         const QPoint lineFrom(1600, 200), lineTo(2000, 400);
         QVERIFY(takeBefore());
-        int gone = written(kSurfaceGone);
+        int gone = pryx_.written(kSurfaceGone);
         int sent = uploads();
         QVERIFY(openSurface());
         g_desk->drag(across.topLeft(), across.bottomRight() + QPoint(1, 1));
@@ -543,7 +524,7 @@ private slots:
 
         // The full capture: the surface with everything selected, uploaded.
         QVERIFY(takeBefore());
-        gone = written(kSurfaceGone);
+        gone = pryx_.written(kSurfaceGone);
         sent = uploads();
         QVERIFY(openSurface(true));
         keys_->chord({kControl, kReturn});

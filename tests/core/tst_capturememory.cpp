@@ -16,18 +16,13 @@
 #include "support/testsupport.h"
 #include "support/xkeyclient.h"
 
+using pryx::test::kSurfaceGone;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
-const uint32_t kControl = 0xffe3;
-const uint32_t kShift = 0xffe1;
-const uint32_t kPrint = 0xff61;
-const uint32_t kEscape = 0xff1b;
-
-const QByteArray kLoop = "About to start main event loop";
 const QByteArray kSurfaceMade = "SurfaceWidget::init() page status";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 const QByteArray kQuestion = "Core::captureNotUploaded";
 const QByteArray kQuestionGone = "MessageDialog::~MessageDialog";
 
@@ -54,12 +49,7 @@ class TestCaptureMemory : public QObject
     // Bytes of one grab of the whole desktop.
     double desktopMiB_ = 0;
 
-    int written(const QByteArray &text)
-    {
-        while (pryx_.process().waitForReadyRead(20)) {
-        }
-        return pryx_.count(text);
-    }
+    int written(const QByteArray &text) { return pryx_.written(text, 20); }
 
     // Waits until the program's resident size is at most `limit` MiB (it
     // hands freed memory back a moment after a capture); the last reading.
@@ -134,8 +124,7 @@ private slots:
         s->setValue("show_upload", "0");
         s->setValue("useSaveScreen", "0");
         QVERIFY(s->flush());
-        QVERIFY(pryx_.start(pryx::test::programPath(), {"-debug"}));
-        QVERIFY2(pryx_.waitFor(kLoop, 15000), pryx_.output().constData());
+        QVERIFY2(pryx_.startPryx(), pryx_.output().constData());
         QThread::msleep(1500);   // the main tool window of the start
         const QString size = qEnvironmentVariable("PRYX_TEST_SCREEN", "1920x1080x24");
         desktopMiB_ = size.section('x', 0, 0).toDouble() * size.section('x', 1, 1).toDouble() * 4 / 1048576;
@@ -143,7 +132,7 @@ private slots:
     void cleanupTestCase()
     {
         if (QTest::currentTestFailed())
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", pryx_.output().right(4000).constData());
+            pryx_.printTail(4000);
         pryx_.stop();
         delete keys_;
     }

@@ -501,12 +501,8 @@ private slots:
         s->screenSaveToClipboard();
         waitGone(s);
 
-        QProcess xclip;
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        QVERIFY(xclip.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
         QImage copied;
-        QVERIFY(copied.loadFromData(xclip.readAllStandardOutput(), "PNG"));
+        QVERIFY(copied.loadFromData(pryx::test::readClipboard("image/png"), "PNG"));
         QCOMPARE(copied.size(), selection.size() - QSize(1, 1));
 
         // Inside the selection frame the screen shows the capture itself; the

@@ -14,21 +14,16 @@
 #include "support/xkeyclient.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::kSurfaceGone;
+using pryx::test::rectText;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kControl = 0xffe3;
-const uint32_t kShift = 0xffe1;
-const uint32_t kPrint = 0xff61;
-const uint32_t kEscape = 0xff1b;
-const uint32_t kReturn = 0xff0d;
-
-const QByteArray kLoop = "About to start main event loop";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 const QByteArray kHandlerFault = "destroyed while one of its QML signal handlers";
 const QRgb kToolbarColour = 0x25282c;     // inside its 1-px border
 const QRgb kMagnifierColour = 0x2b3237;   // the magnifier's frame
@@ -61,21 +56,12 @@ class TestDesktopCapture : public QObject
             return false;
         running_ = settings;
         surfacesGone_ = 0;
-        if (!pryx_.start(pryx::test::programPath(), {"-debug"}, g_desk->environment()))
-            return false;
-        if (!pryx_.waitFor(kLoop, 15000))
+        if (!pryx_.startPryx({}, g_desk->environment()))
             return false;
         // The main tool window shows 500 ms after start; let it settle.
         return waitUntil([this] { return !g_desk->shownWindows(pryx_.pid()).isEmpty(); }, 5000);
     }
 
-    // How often pryx has written `text` so far, with all it has written.
-    int written(const QByteArray &text)
-    {
-        while (pryx_.process().waitForReadyRead(50)) {
-        }
-        return pryx_.count(text);
-    }
 
     // The capture surface: a shown window of pryx over the whole desktop.
     int surfaceWindows() const { return g_desk->windowsOverDesktop(pryx_.pid()); }
@@ -96,7 +82,7 @@ class TestDesktopCapture : public QObject
 
     bool closeSurface()
     {
-        const int gone = written(kSurfaceGone);
+        const int gone = pryx_.written(kSurfaceGone);
         key(kEscape);
         if (!pryx_.waitFor(kSurfaceGone, 5000, gone + 1)) {
             key(kReturn);   // the confirmation, if it showed
@@ -114,10 +100,6 @@ class TestDesktopCapture : public QObject
         const QRect fill = pryx::test::boundsOfColour(shot, kToolbarColour);
         return fill.isNull() ? fill : fill.adjusted(-1, -1, 1, 1);
     }
-    static QString text(const QRect &r)
-    {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    }
 
 private slots:
     void initTestCase()
@@ -134,10 +116,8 @@ private slots:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            const QByteArray out = pryx_.output();
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", out.right(6000).constData());
-        }
+        if (QTest::currentTestFailed())
+            pryx_.printTail();
         if (!pryx_.running())
             return;
         QVERIFY2(!pryx_.output().contains(kHandlerFault), pryx_.output().right(3000).constData());
@@ -161,7 +141,7 @@ private slots:
         QFETCH(QString, confirm);
         QFETCH(int, delay);
         QVERIFY(usePryx({{"showCloseSurfaceWindow", confirm}}));
-        const int gone = written(kSurfaceGone);
+        const int gone = pryx_.written(kSurfaceGone);
         hotkey();
         QThread::msleep(ulong(delay));
         key(kEscape);
@@ -182,8 +162,8 @@ private slots:
         QVERIFY(openSurface());
         g_desk->drag(QPoint(300, 300), QPoint(700, 500));
         const QImage before = g_desk->settledGrab();
-        const int screens = written("Core::screen(bool, bool)");
-        const int uploads = written("Core::screenUpload(int, bool, QPixmap)");
+        const int screens = pryx_.written("Core::screen(bool, bool)");
+        const int uploads = pryx_.written("Core::screenUpload(int, bool, QPixmap)");
         // A moment apart: a release and a press at one server time would
         // read as an auto-repeat.
         hotkey();
@@ -194,8 +174,8 @@ private slots:
         QVERIFY(pryx_.waitFor("refused: a capture is open", 5000, 3));
         QThread::msleep(300);
         QCOMPARE(surfaceWindows(), 1);
-        QCOMPARE(written("Core::screen(bool, bool)"), screens);
-        QCOMPARE(written("Core::screenUpload(int, bool, QPixmap)"), uploads);
+        QCOMPARE(pryx_.written("Core::screen(bool, bool)"), screens);
+        QCOMPARE(pryx_.written("Core::screenUpload(int, bool, QPixmap)"), uploads);
         // The selection is still there.
         QCOMPARE(g_desk->settledGrab(), before);
         QVERIFY(closeSurface());
@@ -236,7 +216,7 @@ private slots:
         QCOMPARE(bar.height(), 195);
         QCOMPARE(bar.width(), 790);
         QVERIFY2(monitorRect(monitor).contains(bar),
-                 qPrintable(text(bar)));
+                 qPrintable(rectText(bar)));
         QVERIFY(closeSurface());
     }
 
@@ -256,7 +236,7 @@ private slots:
             g_desk->movePointer(bar.topLeft() + QPoint(400, -40));
             bar = toolbarOn(g_desk->settledGrab());
             QCOMPARE(bar.height(), 195);
-            QVERIFY2(mon.contains(bar), qPrintable(text(bar)));
+            QVERIFY2(mon.contains(bar), qPrintable(rectText(bar)));
             // Closed again (the choice is kept for the next capture).
             g_desk->click(bar.topLeft() + QPoint(45, 42));
             g_desk->movePointer(bar.topLeft() + QPoint(400, -40));
@@ -289,9 +269,9 @@ private slots:
         const QRect mag = pryx::test::boundsOfColour(after, kMagnifierColour);
         QVERIFY2(!mag.isNull(), "no magnifier on the screen");
         QVERIFY2(mag.width() >= 70 && mag.height() >= 70 && mag.width() < 120 && mag.height() < 120,
-                 qPrintable(text(mag)));
+                 qPrintable(rectText(mag)));
         const QRect mon = monitorRect(WmDesktop::monitorOf(QRect(cursor, QSize(1, 1))));
-        QVERIFY2(mon.contains(mag), qPrintable(text(mag)));
+        QVERIFY2(mon.contains(mag), qPrintable(rectText(mag)));
         QVERIFY(closeSurface());
     }
 
@@ -323,9 +303,9 @@ private slots:
         // What shows of the 440 x 250 box lies within its place in the
         // middle of that monitor.
         const QRect place(mon.x() + mon.width() / 2 - 220, mon.y() + mon.height() / 2 - 125, 440, 250);
-        QVERIFY2(place.contains(box) && box.width() > 300 && box.height() > 150, qPrintable(text(box)));
+        QVERIFY2(place.contains(box) && box.width() > 300 && box.height() > 150, qPrintable(rectText(box)));
         // Enter closes the surface from the confirmation.
-        const int gone = written(kSurfaceGone);
+        const int gone = pryx_.written(kSurfaceGone);
         key(kReturn);
         QVERIFY(pryx_.waitFor(kSurfaceGone, 5000, gone + 1));
     }

@@ -32,14 +32,13 @@
 using pryx::test::WmDesktop;
 using pryx::test::XKeyClient;
 using pryx::test::windowsOf;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kShift = 0xffe1, kControl = 0xffe3, kAlt = 0xffe9, kPrint = 0xff61, kEscape = 0xff1b,
-               kReturn = 0xff0d;
 const QRgb kBackground = 0x3c6e8c;
 
 // The texts of the tray balloons on screen.
@@ -438,13 +437,8 @@ private slots:
         // What the copy puts on the clipboard, read by another program.
         keys_->chord({kControl, 'c'});
         QTRY_VERIFY(s.isNull());
-        // This process answers for the clipboard meanwhile.
-        QProcess xclip;
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        QVERIFY(xclip.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
         QImage copied;
-        QVERIFY(copied.loadFromData(xclip.readAllStandardOutput(), "PNG"));
+        QVERIFY(copied.loadFromData(pryx::test::readClipboard("image/png"), "PNG"));
         QCOMPARE(drawnPixels(copied), 0);
     }
 };

@@ -7,23 +7,18 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "core/base/setting.h"
-#include "support/pryxchild.h"
-#include "support/standin.h"
-#include "support/testsupport.h"
-#include "support/wmdesktop.h"
-#include "support/xkeyclient.h"
+#include "support/desktoppryx.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::rectText;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kShift = 0xffe1, kControl = 0xffe3, kPrint = 0xff61, kEscape = 0xff1b;
-const QByteArray kLoop = "About to start main event loop";
 const QByteArray kScreen = "void Core::screen(bool, bool)";
 const QRgb kDesktopColour = 0x3c6e8c;
 
@@ -44,21 +39,11 @@ const QHash<QString, Kind> &kinds()
     return k;
 }
 
-QString text(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 } // namespace
 
-class TestDesktopStarts : public QObject
+class TestDesktopStarts : public QObject, pryx::test::PryxOnDesktop
 {
     Q_OBJECT
-
-    pryx::test::RunningChild pryx_;
-    pryx::test::StandIn standIn_;
-    pryx::test::XKeyClient *keys_ = nullptr;
-    QString uploadFile_;
 
     // A fresh pryx with the hotkeys of a new database, or those of "Reset by
     // default" (the region capture on Print alone); the API host is the
@@ -66,28 +51,17 @@ class TestDesktopStarts : public QObject
     bool startPryx(const QStringList &args, bool deadService = false, bool resetKeys = false,
                    const QProcessEnvironment &base = QProcessEnvironment::systemEnvironment())
     {
-        pryx_.stop();
-        Setting *s = Setting::instance();
-        s->setValue("token", "test-token");
-        s->setValue("username", "tester");
-        s->setValue("language", "en");
-        s->setValue("show_upload", "1");
-        s->setValue("show_last_upload", "1");
-        s->setValue("showCloseSurfaceWindow", "0");
-        s->setValue("max_post_size", "104857600");
-        s->setValue("fragmentScreen", 1);
-        s->setValue("quickFragmentScreen", 1);
-        s->setValue("snapshotFull", 1);
-        s->setValue("keyFragmentScreen", resetKeys ? "Print Screen" : "Ctrl + Print");
-        s->setValue("keyQuickFragmentScreen", resetKeys ? "Shift + Print Screen" : "Shift + Print");
-        s->setValue("keySnapshotScreen", resetKeys ? "Ctrl + Shift + Print Screen" : "Ctrl + Shift + Print");
-        if (!s->flush())
-            return false;
-        QProcessEnvironment env = g_desk->environment(base);
-        env.insert("PRYX_API_HOST", deadService ? QStringLiteral("127.0.0.1:9") : standIn_.host());
-        if (!pryx_.start(pryx::test::programPath(), QStringList{"-debug"} + args, env))
-            return false;
-        return pryx_.waitFor(kLoop, 15000);
+        const QVariantHash settings = {
+            {"token", "test-token"},
+            {"language", "en"},
+            {"fragmentScreen", 1},
+            {"quickFragmentScreen", 1},
+            {"snapshotFull", 1},
+            {"keyFragmentScreen", resetKeys ? "Print Screen" : "Ctrl + Print"},
+            {"keyQuickFragmentScreen", resetKeys ? "Shift + Print Screen" : "Shift + Print"},
+            {"keySnapshotScreen", resetKeys ? "Ctrl + Shift + Print Screen" : "Ctrl + Shift + Print"},
+        };
+        return PryxOnDesktop::startPryx(settings, args, deadService, base);
     }
 
     // The shown window of this kind once its geometry has stayed the same
@@ -95,20 +69,10 @@ class TestDesktopStarts : public QObject
     WmDesktop::Window findWindow(const QString &kind, int timeoutMs = 10000)
     {
         const Kind k = kinds().value(kind);
-        WmDesktop::Window found;
-        QRect last;
-        int same = 0;
-        waitUntil([&] {
-            found = WmDesktop::Window();
-            for (const auto &w : g_desk->shownWindows(pryx_.pid()))
-                if (w.name == k.title && w.geometry.width() == k.card.width()
-                    && (k.card.height() == 0 || w.geometry.height() == k.card.height()))
-                    found = w;
-            same = found.id && found.geometry == last ? same + 1 : 0;
-            last = found.geometry;
-            return found.id && same >= 8;
-        }, timeoutMs, 25);
-        return found;
+        return g_desk->settledWindow(pryx_.pid(), [&](const WmDesktop::Window &w) {
+            return w.name == k.title && w.geometry.width() == k.card.width()
+                   && (k.card.height() == 0 || w.geometry.height() == k.card.height());
+        }, timeoutMs, 8);
     }
 
     // The clients from the bottom of the stacking order to its top, as the
@@ -135,7 +99,7 @@ class TestDesktopStarts : public QObject
             for (const WmDesktop::Window &o : shown)
                 QVERIFY2(o.id != above || !o.geometry.intersects(w.geometry),
                          qPrintable(QStringLiteral("\"%1\" %2 stands over %3")
-                                        .arg(o.name, text(o.geometry), text(w.geometry))));
+                                        .arg(o.name, rectText(o.geometry), rectText(w.geometry))));
         }
         QCOMPARE(g_desk->topLevelAt(w.geometry.center()), g_desk->topLevelOf(w.id));
     }
@@ -174,31 +138,13 @@ private slots:
     {
         if (!g_skip.isEmpty())
             QSKIP(qPrintable(g_skip));
-        QVERIFY2(g_desk->startTray(), "trayer did not start");
-        g_desk->setBackground(kDesktopColour);
-        keys_ = new pryx::test::XKeyClient;
-        QVERIFY(keys_->isOpen());
-        QVERIFY2(standIn_.start(), qPrintable(standIn_.error()));
-        uploadFile_ = pryx::test::testRoot() + "/upload.png";
-        QImage img(40, 30, QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        QVERIFY(img.save(uploadFile_));
+        const QString failed = setUpDesktop(g_desk, kDesktopColour);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
-    void cleanupTestCase()
-    {
-        pryx_.stop();
-        standIn_.stop();
-        delete keys_;
-    }
+    void cleanupTestCase() { tearDownDesktop(); }
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            while (pryx_.process().waitForReadyRead(100)) {
-            }
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", pryx_.output().right(6000).constData());
-        }
-        pryx_.stop();
-        standIn_.setScript({});
+        endCase();
         keys_->releaseAll();
     }
 
@@ -251,11 +197,8 @@ private slots:
                     balloon = w;
             return balloon.id != 0;
         }, 10000);
-        if (!shown) {
-            for (const auto &w : g_desk->windows(pryx_.pid()))
-                qInfo("window \"%s\" %s%s%s", qPrintable(w.name), qPrintable(text(w.geometry)),
-                      w.viewable ? "" : " (hidden)", w.overrideRedirect ? " (override)" : "");
-        }
+        if (!shown)
+            g_desk->listWindows(pryx_.pid());
         QVERIFY2(shown, "no tray message by the tray");
         g_desk->movePointer(QPoint(300, 300));
         g_desk->settledGrab();

@@ -15,18 +15,17 @@
 #include "support/xtray.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::kSurfaceGone;
 using pryx::test::waitUntil;
+using pryx::test::keysym::kEscape;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kEscape = 0xff1b;
-const QByteArray kLoop = "About to start main event loop";
 const QByteArray kHandedOver = "the command line was handed to it";
 const QByteArray kScreen = "Core::screen(bool, bool)";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 
 // True when done() stays false for the whole time.
 bool staysFalse(const std::function<bool()> &done, int ms)
@@ -59,8 +58,7 @@ class TestTrayDesktop : public QObject
 
     bool startPryx(pryx::test::RunningChild &child, const QStringList &args = {})
     {
-        return child.start(pryx::test::programPath(), QStringList{"-debug"} + args, g_desk->environment())
-            && child.waitFor(kLoop, 15000)
+        return child.startPryx(args, g_desk->environment())
             && waitUntil([this] { return icons().size() == 1; }, 15000);
     }
 
@@ -93,7 +91,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", child_->output().right(6000).constData());
+            child_->printTail();
         child_.reset();
         QVERIFY(waitUntil([this] { return icons().isEmpty(); }, 10000));
     }

@@ -64,6 +64,24 @@ class TestFtpUpload : public QObject
         QTest::newRow(qPrintable(QString("sftp/") + name)) << true;
     }
 
+    // A server of the protocol over `root` with the default login, taking at
+    // most `throttle` bytes a second; its error in *err.
+    static bool startThrottled(pryx::test::ScriptServer &server, bool sftp, const QString &root, int throttle,
+                               QString *err)
+    {
+        if (sftp) {
+            pryx::test::SftpServerOptions o;
+            o.root = root;
+            o.hostKey = pryx::test::testRoot() + "/sftp_host_key";   // one host, one key
+            o.throttle = throttle;
+            return pryx::test::startSftpServer(server, o, err);
+        }
+        pryx::test::FtpServerOptions o;
+        o.root = root;
+        o.throttle = throttle;
+        return pryx::test::startFtpServer(server, o, err);
+    }
+
     // A fresh remote folder for one test row.
     QString remoteFolder(bool sftp, const QString &name)
     {
@@ -279,27 +297,9 @@ private slots:
     {
         QFETCH(bool, sftp);
         const QString root = pryx::test::testRoot() + (sftp ? "/gone-s" : "/gone-f");
-        auto start = [&](pryx::test::ScriptServer &server, int throttle) {
-            QString err;
-            bool ok;
-            if (sftp) {
-                pryx::test::SftpServerOptions o;
-                o.root = root;
-                o.hostKey = pryx::test::testRoot() + "/sftp_host_key";   // one host, one key
-                o.throttle = throttle;
-                ok = pryx::test::startSftpServer(server, o, &err);
-            } else {
-                pryx::test::FtpServerOptions o;
-                o.root = root;
-                o.throttle = throttle;
-                ok = pryx::test::startFtpServer(server, o, &err);
-            }
-            if (!ok)
-                qWarning("%s", qPrintable(err));
-            return ok;
-        };
+        QString err;
         pryx::test::ScriptServer slow;
-        QVERIFY(start(slow, 2 * 1048576));
+        QVERIFY2(startThrottled(slow, sftp, root, 2 * 1048576, &err), qPrintable(err));
         const QString file = pryx::test::makeDataFile(src_ + "/gone/big.bin", 32 * 1048576);
         UploadJobProbe job(sftp);
         job.upload({file}, "tester", "secret", "127.0.0.1", "", slow.port(), QString(), false);
@@ -318,7 +318,7 @@ private slots:
                      qPrintable(job.errors.first()));
 
         pryx::test::ScriptServer back;
-        QVERIFY(start(back, 0));
+        QVERIFY2(startThrottled(back, sftp, root, 0, &err), qPrintable(err));
         const QString again = pryx::test::makeDataFile(src_ + "/gone again/big.bin", 200000, 5);
         UploadJobProbe next(sftp);
         next.upload({again}, "tester", "secret", "127.0.0.1", "", back.port(), QString(), false);
@@ -347,20 +347,7 @@ private slots:
         pryx::test::ScriptServer slow;
         const QString root = pryx::test::testRoot() + (sftp ? "/slow-s" : "/slow-f");
         QString err;
-        bool ok;
-        if (sftp) {
-            pryx::test::SftpServerOptions o;
-            o.root = root;
-            o.hostKey = pryx::test::testRoot() + "/sftp_host_key";   // one host, one key
-            o.throttle = 1048576;
-            ok = pryx::test::startSftpServer(slow, o, &err);
-        } else {
-            pryx::test::FtpServerOptions o;
-            o.root = root;
-            o.throttle = 1048576;
-            ok = pryx::test::startFtpServer(slow, o, &err);
-        }
-        QVERIFY2(ok, qPrintable(err));
+        QVERIFY2(startThrottled(slow, sftp, root, 1048576, &err), qPrintable(err));
         const QString file = pryx::test::makeDataFile(src_ + "/cancel/big.bin", 32 * 1048576);
         auto *job = new UploadJobProbe(sftp);
         job->upload({file}, "tester", "secret", "127.0.0.1", "", slow.port(), QString(), false);

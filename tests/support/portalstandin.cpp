@@ -41,17 +41,6 @@ QByteArray firstLine(QProcess &p, int timeoutMs)
     return out.left(out.indexOf('\n')).trimmed();
 }
 
-void end(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
 } // namespace
 
 PortalStandIn::PortalStandIn() = default;
@@ -105,12 +94,21 @@ bool PortalStandIn::startPortal()
     return true;
 }
 
-void PortalStandIn::stopPortal() { end(portal_); }
+QProcessEnvironment PortalStandIn::waylandSession(const QProcessEnvironment &base) const
+{
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-pryx-test"));
+    return env;
+}
+
+void PortalStandIn::stopPortal() { endProcess(portal_); }
 
 void PortalStandIn::stop()
 {
-    end(portal_);
-    end(bus_);
+    endProcess(portal_);
+    endProcess(bus_);
 }
 
 bool PortalStandIn::answerWith(const QImage &picture)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVector>
@@ -29,6 +30,8 @@ public:
     void stop();
 
     QString address() const { return address_; }
+    // `base` as a program of a Wayland session on this bus sees it.
+    QProcessEnvironment waylandSession(const QProcessEnvironment &base) const;
     QString error() const { return error_; }
 
     // How the following requests are answered: with `picture` (written as a

@@ -182,13 +182,7 @@ bool SystemServer::startSshd(const LocalAccount &account, const QString &dir,
 
 void SystemServer::stop()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
+    endProcess(process_);
 }
 
 QString SystemServer::log() const

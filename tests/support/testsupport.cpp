@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest/QTest>
 
 namespace pryx::test {
 
@@ -56,6 +57,33 @@ ChildResult runChild(const QString &program, const QStringList &args, int timeou
     r.crashed = p.exitStatus() == QProcess::CrashExit;
     r.exitCode = p.exitCode();
     return r;
+}
+
+void endProcess(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QByteArray readClipboard(const QByteArray &mimeType, int timeoutMs)
+{
+    QStringList args{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    if (!mimeType.isEmpty())
+        args << QStringLiteral("-t") << QString::fromLatin1(mimeType);
+    args << QStringLiteral("-o");
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), args);
+    if (!xclip.waitForStarted()
+        || !QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, timeoutMs)) {
+        endProcess(xclip);
+        return QByteArray();
+    }
+    return xclip.readAllStandardOutput();
 }
 
 QString freshDisplay()

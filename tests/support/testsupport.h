@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace pryx::test {
 
 struct ChildResult {
@@ -26,6 +28,10 @@ ChildResult runChild(const QString &program, const QStringList &args,
                      int timeoutMs = 30000,
                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
                      const QByteArray &stdinData = QByteArray());
+
+// Ends a child process: SIGTERM, then SIGKILL when it is still there after
+// graceMs; nothing when it does not run.
+void endProcess(QProcess &process, int graceMs = 3000);
 
 // The pryx executable of this build.
 QString programPath();
@@ -50,6 +56,11 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs, int stepMs = 20
 QByteArray readFile(const QString &path, const QByteArray &ifUnreadable = QByteArray());
 // Writes a file anew; true when every byte was written.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// What xclip reads from the clipboard: the MIME type's bytes, or its text
+// when the type is empty. The event loop runs meanwhile, since this process
+// may own the selection. Empty when xclip did not start or end in time.
+QByteArray readClipboard(const QByteArray &mimeType = QByteArray(), int timeoutMs = 10000);
 
 // Runs the deferred deletions and the events they post, `rounds` times (a
 // deletion may schedule another).

@@ -88,17 +88,6 @@ bool startProcess(QProcess &p, const QString &program, const QStringList &args, 
     return p.waitForStarted(5000);
 }
 
-void endProcess(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
 } // namespace
 
 WmDesktop::WmDesktop() : server_(new XorgDummy) {}
@@ -282,6 +271,31 @@ QVector<WmDesktop::Window> WmDesktop::shownWindows(qint64 pid) const
         if (w.viewable)
             out.append(w);
     return out;
+}
+
+WmDesktop::Window WmDesktop::settledWindow(qint64 pid, const std::function<bool(const Window &)> &match,
+                                           int timeoutMs, int looks) const
+{
+    Window found;
+    QRect last;
+    int same = 0;
+    waitUntil([&] {
+        found = Window();
+        for (const Window &w : shownWindows(pid))
+            if (match(w))
+                found = w;
+        same = found.id && found.geometry == last ? same + 1 : 0;
+        last = found.geometry;
+        return found.id && same >= looks;
+    }, timeoutMs, 25);
+    return found;
+}
+
+void WmDesktop::listWindows(qint64 pid) const
+{
+    for (const Window &w : windows(pid))
+        qInfo("window \"%s\" %s%s%s", qPrintable(w.name), qPrintable(rectText(w.geometry)),
+              w.viewable ? "" : " (hidden)", w.overrideRedirect ? " (override)" : "");
 }
 
 int WmDesktop::windowsOverDesktop(qint64 pid) const
@@ -582,6 +596,11 @@ void WmDesktop::setBackground(QRgb colour)
     xcb_change_window_attributes(conn_, root_, XCB_CW_BACK_PIXEL, &pixel);
     xcb_clear_area(conn_, 0, root_, 0, 0, 0, 0);
     sync();
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QRect boundsOfColour(const QImage &img, QRgb colour, const QRect &area)

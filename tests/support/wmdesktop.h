@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct xcb_connection_t;
@@ -70,6 +71,14 @@ public:
     QVector<Window> windows(qint64 pid = 0) const;
     // Those of them that are shown (viewable).
     QVector<Window> shownWindows(qint64 pid = 0) const;
+    // The last shown window of the process that `match` takes, once its
+    // geometry has stayed the same for `looks` looks 25 ms apart; when the
+    // time is up, the one seen last (none when none was).
+    Window settledWindow(qint64 pid, const std::function<bool(const Window &)> &match, int timeoutMs,
+                         int looks) const;
+    // The windows of the process as info lines: title, geometry, hidden or
+    // override-redirect.
+    void listWindows(qint64 pid) const;
     // How many shown windows of the process cover exactly the whole desktop
     // (a capture surface does).
     int windowsOverDesktop(qint64 pid) const;
@@ -126,6 +135,9 @@ private:
     uint32_t root_ = 0;
     QString error_;
 };
+
+// "x,y wxh".
+QString rectText(const QRect &r);
 
 // Bounding box of the pixels of `img` equal to `colour` (null when none);
 // `area` limits the search.

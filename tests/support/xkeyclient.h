@@ -11,6 +11,12 @@ struct _XDisplay;
 
 namespace pryx::test {
 
+// Keysyms the tests type (keysymdef.h's XK_Shift_L, XK_Control_L, ...).
+namespace keysym {
+constexpr uint32_t kShift = 0xffe1, kControl = 0xffe3, kAlt = 0xffe9, kPrint = 0xff61, kEscape = 0xff1b,
+                   kReturn = 0xff0d, kTab = 0xff09, kSpace = 0x20;
+} // namespace keysym
+
 class XKeyClient
 {
 public:

@@ -10,33 +10,21 @@
 #include <QtTest>
 
 #include "core/base/paths.h"
-#include "core/base/setting.h"
-#include "support/pryxchild.h"
+#include "support/desktoppryx.h"
 #include "support/sqlfile.h"
-#include "support/standin.h"
-#include "support/testsupport.h"
-#include "support/wmdesktop.h"
-#include "support/xkeyclient.h"
 
 using pryx::test::WmDesktop;
+using pryx::test::kSurfaceGone;
+using pryx::test::rectText;
 using pryx::test::waitUntil;
+using namespace pryx::test::keysym;
 
 namespace {
 
 WmDesktop *g_desk = nullptr;
 QString g_skip;
 
-const uint32_t kShift = 0xffe1;
-const uint32_t kControl = 0xffe3;
-const uint32_t kPrint = 0xff61;
-const uint32_t kEscape = 0xff1b;
-const uint32_t kReturn = 0xff0d;
-const uint32_t kTab = 0xff09;
-const uint32_t kSpace = 0x20;
-
-const QByteArray kLoop = "About to start main event loop";
 const QByteArray kScreen = "void Core::screen(bool, bool)";
-const QByteArray kSurfaceGone = "SurfaceWidget::~SurfaceWidget";
 const QByteArray kHandlerFault = "destroyed while one of its QML signal handlers";
 const QRgb kDesktopColour = 0x3c6e8c;
 const int kMargin = 30;
@@ -81,11 +69,6 @@ const QHash<QString, QString> &russianTitles()
 // The ring around the control that holds the keyboard focus.
 const QRgb kFocusRing = 0x1976d2;
 
-QString text(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 QRect bounds(const QVector<QRect> &rects)
 {
     QRect all;
@@ -98,14 +81,10 @@ bool dark(QRgb c) { return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24; }
 
 } // namespace
 
-class TestDesktopWindows : public QObject
+class TestDesktopWindows : public QObject, pryx::test::PryxOnDesktop
 {
     Q_OBJECT
 
-    pryx::test::RunningChild pryx_;
-    pryx::test::StandIn standIn_;
-    pryx::test::XKeyClient *keys_ = nullptr;
-    QString uploadFile_;
     // The language of the program started next: "en" or "ru".
     QString language_ = QStringLiteral("en");
     // Settings the next start writes besides its own.
@@ -123,24 +102,10 @@ class TestDesktopWindows : public QObject
     // `refusedService`.
     bool startPryx(const QString &token, const QStringList &args = {}, bool refusedService = false)
     {
-        pryx_.stop();
-        Setting *s = Setting::instance();
-        s->setValue("token", token);
-        s->setValue("username", "tester");
-        s->setValue("show_upload", "1");
-        s->setValue("show_last_upload", "1");
-        s->setValue("showCloseSurfaceWindow", "0");
-        s->setValue("max_post_size", "104857600");
-        s->setValue("language", language_);
+        QVariantHash settings = {{"token", token}, {"language", language_}};
         for (auto it = extraSettings_.cbegin(); it != extraSettings_.cend(); ++it)
-            s->setValue(it.key(), it.value());
-        if (!s->flush())
-            return false;
-        QProcessEnvironment env = g_desk->environment();
-        env.insert("PRYX_API_HOST", refusedService ? QStringLiteral("127.0.0.1:9") : standIn_.host());
-        if (!pryx_.start(pryx::test::programPath(), QStringList{"-debug"} + args, env))
-            return false;
-        return pryx_.waitFor(kLoop, 15000);
+            settings.insert(it.key(), it.value());
+        return PryxOnDesktop::startPryx(settings, args, refusedService);
     }
 
     // The shown window of this kind, with or without a shadow margin, once
@@ -155,28 +120,9 @@ class TestDesktopWindows : public QObject
             const int width = w.geometry.width();
             return width == k.card.width() || width == k.card.width() + 2 * kMargin;
         };
-        WmDesktop::Window found;
-        QRect last;
-        int same = 0;
-        // Twelve looks 25 ms apart.
-        waitUntil([&] {
-            found = WmDesktop::Window();
-            for (const auto &w : g_desk->shownWindows(pryx_.pid()))
-                if (match(w))
-                    found = w;
-            if (found.id && found.geometry == last) {
-                ++same;
-            } else {
-                same = 0;
-                last = found.geometry;
-            }
-            return found.id && same >= 12;
-        }, timeoutMs, 25);
-        if (!found.id && timeoutMs >= 5000) {
-            for (const auto &w : g_desk->windows(pryx_.pid()))
-                qInfo("window \"%s\" %s%s", qPrintable(w.name), qPrintable(text(w.geometry)),
-                      w.viewable ? "" : " (hidden)");
-        }
+        const WmDesktop::Window found = g_desk->settledWindow(pryx_.pid(), match, timeoutMs, 12);
+        if (!found.id && timeoutMs >= 5000)
+            g_desk->listWindows(pryx_.pid());
         return found;
     }
 
@@ -275,13 +221,13 @@ class TestDesktopWindows : public QObject
         if (k.card.height() > 0)
             QCOMPARE(geometry.height(), k.card.height() + 2 * m);
         const QRect card = geometry.adjusted(m, m, -m, -m);
-        QVERIFY2(WmDesktop::leftMonitor().contains(card), qPrintable(text(card)));
+        QVERIFY2(WmDesktop::leftMonitor().contains(card), qPrintable(rectText(card)));
         const QRect tray = g_desk->trayPanel();
         QVERIFY(!tray.isNull());
-        QVERIFY2(!card.intersects(tray), qPrintable(text(card) + " over the tray " + text(tray)));
+        QVERIFY2(!card.intersects(tray), qPrintable(rectText(card) + " over the tray " + rectText(tray)));
         if (k.corner) {
             // In the corner above the tray.
-            QVERIFY2(card.right() > 1920 - 60 && card.bottom() > tray.top() - 60, qPrintable(text(card)));
+            QVERIFY2(card.right() > 1920 - 60 && card.bottom() > tray.top() - 60, qPrintable(rectText(card)));
         }
 
         // The pointer: taken on the card, passed through the margin.
@@ -311,7 +257,7 @@ class TestDesktopWindows : public QObject
                     ++black;
             }
         }
-        QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 black pixels around %2").arg(black).arg(text(card))));
+        QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 black pixels around %2").arg(black).arg(rectText(card))));
     }
 
 private slots:
@@ -319,34 +265,16 @@ private slots:
     {
         if (!g_skip.isEmpty())
             QSKIP(qPrintable(g_skip));
-        QVERIFY2(g_desk->startTray(), "trayer did not start");
-        g_desk->setBackground(kDesktopColour);
-        keys_ = new pryx::test::XKeyClient;
-        QVERIFY(keys_->isOpen());
-        QVERIFY2(standIn_.start(), qPrintable(standIn_.error()));
-        uploadFile_ = pryx::test::testRoot() + "/upload.png";
-        QImage img(40, 30, QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        QVERIFY(img.save(uploadFile_));
+        const QString failed = setUpDesktop(g_desk, kDesktopColour);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
     void cleanupTestCase()
     {
-        pryx_.stop();
-        standIn_.stop();
-        g_desk->stopCompositor();
-        delete keys_;
+        tearDownDesktop();
+        if (g_desk)
+            g_desk->stopCompositor();
     }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            while (pryx_.process().waitForReadyRead(100)) {
-            }
-            const QByteArray out = pryx_.output();
-            fprintf(stderr, "--- pryx output (last part) ---\n%s\n---\n", out.right(6000).constData());
-        }
-        pryx_.stop();
-        standIn_.setScript({});
-    }
+    void cleanup() { endCase(); }
 
     // Each window, without and with a compositing manager.
     // And in Russian, its title too (as the window list shows it).
@@ -379,8 +307,7 @@ private slots:
         const int m = compositor ? kMargin : 0;
         g_desk->click(QPoint(w.geometry.right() - m - 15, w.geometry.top() + m + 15));
         QVERIFY(waitUntil([&] { return !findWindow(kind, 300).id; }, 5000));
-        while (pryx_.process().waitForReadyRead(200)) {
-        }
+        pryx_.drain(200);
         QVERIFY(pryx_.running());
         QVERIFY(!pryx_.output().contains(kHandlerFault));
     }
@@ -533,7 +460,7 @@ private slots:
             tools << tabTo(card, tools.value(i - 1), QStringLiteral("keyboard-main-%1").arg(i + 1));
             QVERIFY2(!tools.last().isNull(), qPrintable(QStringLiteral("no focus ring after Tab %1").arg(i + 1)));
             QVERIFY2(card.contains(tools.last()) && tools.last().width() > 80 && tools.last().height() > 60,
-                     qPrintable(text(tools.last())));
+                     qPrintable(rectText(tools.last())));
         }
         // Fragment and Full screen side by side, History and Settings below.
         auto beside = [](const QRect &a, const QRect &b) {
@@ -567,7 +494,7 @@ private slots:
         QVERIFY(beside(settingsTab, controls[0]));
         QVERIFY(beside(controls[1], controls[2]) && beside(controls[2], controls[3]));
         for (int i = 4; i < controls.size(); ++i)
-            QVERIFY2(controls[i].center().y() > controls[i - 1].bottom(), qPrintable(text(controls[i])));
+            QVERIFY2(controls[i].center().y() > controls[i - 1].bottom(), qPrintable(rectText(controls[i])));
         keys_->chord({kSpace});
         // The last box, Russian and English, then Reset and Accept.
         QVector<QRect> rest;
@@ -577,7 +504,7 @@ private slots:
         }
         QVERIFY(rest[0].center().y() > ring.bottom() && rest[1].center().y() > rest[0].bottom());
         QVERIFY(beside(rest[1], rest[2]) && beside(rest[3], rest[4]));
-        QVERIFY2(rest[3].top() > sc.bottom() - 80, qPrintable(text(rest[3])));
+        QVERIFY2(rest[3].top() > sc.bottom() - 80, qPrintable(rectText(rest[3])));
         keys_->chord({kReturn});
         QVERIFY2(waitUntil([&] { return !findWindow("settings", 300).id; }, 5000), "Return on Accept");
         QStringList stored;
@@ -675,7 +602,7 @@ private slots:
         QRect menu = pryx::test::boundsOfColour(withMenu, 0x25282c, QRect(0, 0, 1920, bar.top() - 2));
         if (menu.isNull())
             menu = pryx::test::boundsOfColour(withMenu, 0x25282c, QRect(0, bar.bottom() + 2, 1920, 1080));
-        QVERIFY2(menu.width() >= 270 && menu.height() >= 270, qPrintable(text(menu)));
+        QVERIFY2(menu.width() >= 270 && menu.height() >= 270, qPrintable(rectText(menu)));
         // Rows of 30 px from 20 px below the menu's top; the icon 12 px in.
         auto lightPixels = [&](int row) {
             int n = 0;

@@ -48,6 +48,17 @@ class TstSettingDropbox : public QObject
         return i && i->isVisible();
     }
     QString text(const char *name) { return item(name) ? item(name)->property("text").toString() : QString(); }
+    // The page's link opens the authorisation address once; followed, it
+    // links the account, which the page then shows.
+    void authoriseThroughBrowser()
+    {
+        click("dropboxAuthLink");
+        QTRY_COMPARE(browser_.urls.size(), 1);
+        QCOMPARE(pryx::test::followAuthorizeUrl(browser_.urls.first()), QByteArray("drpbox auth complete"));
+        DropboxAuth *dropbox = Core::instance()->account()->dropBoxAuth();
+        QTRY_VERIFY_WITH_TIMEOUT(dropbox->isAuth() && dropbox->total() > 0, 10000);
+        QTRY_VERIFY(shown("dropboxAccount"));
+    }
 
 private slots:
     void initTestCase()
@@ -79,13 +90,10 @@ private slots:
         QTRY_VERIFY(shown("dropboxAuthLink"));
         QVERIFY(!shown("dropboxAccount"));
 
-        click("dropboxAuthLink");
-        QTRY_COMPARE(browser_.urls.size(), 1);
-        QCOMPARE(pryx::test::followAuthorizeUrl(browser_.urls.first()), QByteArray("drpbox auth complete"));
-
+        authoriseThroughBrowser();
+        if (QTest::currentTestFailed())
+            return;
         DropboxAuth *dropbox = Core::instance()->account()->dropBoxAuth();
-        QTRY_VERIFY_WITH_TIMEOUT(dropbox->isAuth() && dropbox->total() > 0, 10000);
-        QTRY_VERIFY(shown("dropboxAccount"));
         QVERIFY(!shown("dropboxAuthLink"));
         QCOMPARE(text("dropboxName"), dropbox->name());
         QVERIFY(!dropbox->name().isEmpty());
@@ -114,12 +122,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w_.data()));
         QTRY_VERIFY(shown("dropboxAuthLink"));
         browser_.urls.clear();
-        click("dropboxAuthLink");
-        QTRY_COMPARE(browser_.urls.size(), 1);
-        QCOMPARE(pryx::test::followAuthorizeUrl(browser_.urls.first()), QByteArray("drpbox auth complete"));
+        authoriseThroughBrowser();
+        if (QTest::currentTestFailed())
+            return;
         DropboxAuth *dropbox = Core::instance()->account()->dropBoxAuth();
-        QTRY_VERIFY_WITH_TIMEOUT(dropbox->isAuth() && dropbox->total() > 0, 10000);
-        QTRY_VERIFY(shown("dropboxAccount"));
 
         standin_.setControl({{"token_revoked", true}});
         const QString capture = pryx::test::makeDataFile(pryx::test::testRoot() + "/shot.png", 5000);

@@ -11,9 +11,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include <cmath>
-
 #include "core/base/pngencoder.h"
+#include "support/pictures.h"
 #include "support/testsupport.h"
 
 using pryx::test::writeFile;
@@ -47,34 +46,6 @@ QImage sample(int w, int h, QImage::Format format, quint32 seed)
         pt.drawText(QRect(0, 0, w, h), Qt::TextWordWrap, QStringLiteral("Pryx capture 0123456789 ") .repeated(8));
     }
     return img.convertToFormat(format);
-}
-
-// A smoothly coloured stretch of the Mandelbrot set's boundary, as a
-// screen full of fine detail: it packs poorly and keeps deflate busy.
-QImage fractal(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double cr = -0.7480 + 0.0080 * x / w, ci = 0.1080 + 0.0080 * y / w;
-            double zr = 0, zi = 0;
-            int n = 0;
-            for (; n < 200 && zr * zr + zi * zi < 16; ++n) {
-                const double t = zr * zr - zi * zi + cr;
-                zi = 2 * zr * zi + ci;
-                zr = t;
-            }
-            if (n == 200) {
-                line[x] = qRgb(0, 0, 0);
-                continue;
-            }
-            const double v = n + 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
-            line[x] = qRgb(int(127 + 127 * std::sin(v * 0.61)), int(127 + 127 * std::sin(v * 0.43 + 1)),
-                           int(127 + 127 * std::sin(v * 0.29 + 2)));
-        }
-    }
-    return img;
 }
 
 // Rows made so that each of the five row filters is the cheapest for some
@@ -271,7 +242,7 @@ private slots:
                            QColor::fromRgb(rng.generate()));
         }
         QTest::newRow("desktop") << desktop;
-        QTest::newRow("fractal") << fractal(1920, 1080);
+        QTest::newRow("fractal") << pryx::test::fractal(1920, 1080, 200);
     }
     void largeCaptureStaysCloseToQtInSize()
     {
