@@ -19,6 +19,7 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <limits>
 
 namespace pryx {
 
@@ -85,7 +86,10 @@ DropboxSpace dropboxSpace(const QByteArray &body)
     const QJsonObject object = replyObject(body);
     const auto number = [](const QJsonValue &v) {
         const double d = v.toDouble();
-        return d > 0 ? qulonglong(d) : qulonglong(0);
+        if (!(d > 0))
+            return qulonglong(0);
+        // From 2^64 on no figure fits: the largest stands for them.
+        return d < 18446744073709551616.0 ? qulonglong(d) : std::numeric_limits<qulonglong>::max();
     };
     return {number(object.value(QStringLiteral("used"))),
             number(object.value(QStringLiteral("allocation")).toObject().value(
