@@ -1,6 +1,7 @@
 #include "network/dropboxapi.h"
 
 #include "core/base/servicehosts.h"
+#include "network/jsonreply.h"
 #include "network/networkaccessmanager.h"
 #include "network/networklog.h"
 
@@ -43,7 +44,7 @@ QString randomState()
 
 QJsonObject replyObject(const QByteArray &body)
 {
-    return QJsonDocument::fromJson(body).object();
+    return pryx::net::jsonObject(body);
 }
 } // namespace
 
