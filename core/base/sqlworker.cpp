@@ -42,6 +42,49 @@ QSqlDatabase connection()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
+// Whether the table reads from row id from on: its first row there, if
+// any, reads.
+bool readsFrom(QSqlQuery &probe, qint64 from)
+{
+    probe.bindValue(0, from);
+    bool reads = probe.exec();
+    if (reads) {
+        if (probe.next()) {
+            probe.value(1);
+            probe.value(2);
+        }
+        reads = probe.lastError().type() == QSqlError::NoError;
+    }
+    probe.finish();
+    return reads;
+}
+
+// The first row id after bad from which the table reads again: found by
+// steps that double, then halved back, so that a damaged spot costs a few
+// dozen lookups however far the row ids beyond it lie.
+bool readsAgainAfter(QSqlQuery &probe, qint64 bad, const QElapsedTimer &clock, int timeLimitMs,
+                     qint64 *from)
+{
+    qint64 good = 0;
+    for (qint64 step = 1;; step *= 2) {
+        if (clock.elapsed() >= timeLimitMs || step > std::numeric_limits<qint64>::max() - bad)
+            return false;
+        if (readsFrom(probe, bad + step)) {
+            good = bad + step;
+            break;
+        }
+        if (step > std::numeric_limits<qint64>::max() / 2)
+            return false;
+    }
+    qint64 low = bad + (good - bad) / 2;   // the last step that did not read
+    while (good - low > 1 && clock.elapsed() < timeLimitMs) {
+        const qint64 middle = low + (good - low) / 2;
+        (readsFrom(probe, middle) ? good : low) = middle;
+    }
+    *from = good;
+    return true;
+}
+
 } // namespace
 
 SqlWorker::SqlWorker(QObject *parent) : QObject(parent) {}
@@ -232,24 +275,16 @@ QList<QPair<QString, QVariant>> SqlWorker::salvageRows(const QString &path, int 
             // Reads a file shorter than its header says (a truncated one) page
             // by page instead of refusing it whole.
             QSqlQuery(c).exec(QStringLiteral("PRAGMA writable_schema = ON"));
-            // The last row id, when the way to it still reads: where looking
-            // row by row ends.
-            qint64 last = -1;
-            {
-                QSqlQuery q(c);
-                if (q.exec(QStringLiteral("SELECT max(rowid) FROM Settings NOT INDEXED")) && q.next()
-                    && !q.value(0).isNull())
-                    last = q.value(0).toLongLong();
-            }
-            // A scan in row order that uses no index; where it meets a damaged
-            // page, single rows are looked up until one reads, and the scan
-            // goes on from there.
+            // A scan in row order that uses no index; where it meets a row
+            // that does not read, the first row id from which the table
+            // reads again is looked for, and the scan goes on from there.
             QSqlQuery scan(c);
-            QSqlQuery one(c);
+            QSqlQuery probe(c);
             const bool prepared =
                 scan.prepare(QStringLiteral("SELECT rowid, name, value FROM Settings NOT INDEXED "
                                             "WHERE rowid >= ? ORDER BY rowid"))
-                && one.prepare(QStringLiteral("SELECT name, value FROM Settings NOT INDEXED WHERE rowid = ?"));
+                && probe.prepare(QStringLiteral("SELECT rowid, name, value FROM Settings NOT INDEXED "
+                                                "WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
             qint64 next = std::numeric_limits<qint64>::min();
             while (prepared && clock.elapsed() < timeLimitMs) {
                 scan.bindValue(0, next);
@@ -262,23 +297,7 @@ QList<QPair<QString, QVariant>> SqlWorker::salvageRows(const QString &path, int 
                     whole = scan.lastError().type() == QSqlError::NoError;
                 }
                 scan.finish();
-                if (whole)
-                    break;
-                if (next == std::numeric_limits<qint64>::min())
-                    next = 1;
-                const qint64 end = last >= next ? last : next + 100000;
-                bool found = false;
-                for (qint64 id = next; id <= end && clock.elapsed() < timeLimitMs; ++id) {
-                    one.bindValue(0, id);
-                    if (one.exec() && one.next()) {
-                        next = id;
-                        found = true;
-                    }
-                    one.finish();
-                    if (found)
-                        break;
-                }
-                if (!found)
+                if (whole || !readsAgainAfter(probe, next, clock, timeLimitMs, &next))
                     break;
             }
         }
