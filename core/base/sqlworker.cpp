@@ -65,9 +65,11 @@ bool readsFrom(QSqlQuery &probe, qint64 from)
 bool readsAgainAfter(QSqlQuery &probe, qint64 bad, const QElapsedTimer &clock, int timeLimitMs,
                      qint64 *from)
 {
+    // Rows below id 1 are only read by the first scan.
+    bad = qMax<qint64>(bad, 0);
     qint64 good = 0;
     for (qint64 step = 1;; step *= 2) {
-        if (clock.elapsed() >= timeLimitMs || step > std::numeric_limits<qint64>::max() - bad)
+        if (clock.elapsed() >= timeLimitMs || bad > std::numeric_limits<qint64>::max() - step)
             return false;
         if (readsFrom(probe, bad + step)) {
             good = bad + step;
