@@ -55,7 +55,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 1000000
 FUZZ_SECONDS ?= 3600
 FUZZ_TARGETS ?=
-fuzz:
+fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DPRYX_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
 	  -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) --target fuzz_targets audiolib -j $(JOBS)
