@@ -627,12 +627,19 @@ void SurfaceWidget::copyMagnifierColor()
 void SurfaceWidget::keyPressEvent(QKeyEvent *e)
 {
     BusyScope busy(this);
+    // Accepted afterwards only when an item took the key.
+    e->ignore();
     QQuickView::keyPressEvent(e);
     emit isCommandModifiedChanged();
     if (visibleCloseWindow_) {
-        confirmationKey(e->key());
+        // A key the question's focused control took is answered there.
+        if (!e->isAccepted())
+            confirmationKey(e->key());
         return;
     }
+    // Escape that ended the text being typed is not the surface's.
+    if (e->key() == Qt::Key_Escape && e->isAccepted())
+        return;
     runKeyAction(pryx::capture::captureKeyAction(pryx::capture::CaptureView::Surface, e->key(), e->modifiers()));
     if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && selector_ && !selector_->hasSelection())
         selector_->setMoveMode(true);

@@ -36,6 +36,8 @@
 #include "platform/autostart.h"
 #include "platform/crashdump.h"
 #include "platform/privatedir.h"
+#include "platform/screenshotportal.h"
+#include "windows/hotkeytools.h"
 #include "windows/wheelarea.h"
 
 namespace {
@@ -177,6 +179,18 @@ void Core::connectHotkeys()
             (this->*commands[type])();
     });
     connect(hook, &HookKeybord::printModifiedChanged, this, &Core::printModifiers);
+    connect(hook, &HookKeybord::takenKeysChanged, this, [this](const QStringList &keys) {
+        HotkeyTools::takenKeysUpdated();
+        if (keys.isEmpty())
+            return;
+        const QString text =
+            keys.size() == 1
+                ? tr("The hotkey %1 is used by another program and does not work here. "
+                     "Choose another one on the Hot key tab of the settings.")
+                : tr("The hotkeys %1 are used by another program and do not work here. "
+                     "Choose others on the Hot key tab of the settings.");
+        showTrayMessage(QStringLiteral("Pryx"), text.arg(keys.join(QLatin1String(", "))));
+    });
 }
 
 void Core::createUpdater()
@@ -419,8 +433,23 @@ void Core::addAnalyticsEvent(AnalyticsEvent::AnalyticsEventCategory category,
 void Core::showTrayMessage(QString title, QString messae)
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << title << messae;
-    if (trayIcon_)
-        trayIcon_->showMessage(title, messae, QSystemTrayIcon::Information, 10000);
+    showTrayMessageWhenPlaced(title, messae, 30);
+}
+// Until the notification area has taken the icon in, the icon stands at the
+// screen's corner and a balloon would point there: a message waits for the
+// icon's place, `tries` times 100 ms, once in a run.
+void Core::showTrayMessageWhenPlaced(const QString &title, const QString &message, int tries)
+{
+    if (!trayIcon_)
+        return;
+    const QRect at = trayIcon_->geometry();
+    const bool inTheCorner = !at.isEmpty() && at.topLeft() == QPoint(0, 0);
+    if (inTheCorner && tries > 0 && !trayPlaced_) {
+        QTimer::singleShot(100, this, [=] { showTrayMessageWhenPlaced(title, message, tries - 1); });
+        return;
+    }
+    trayPlaced_ = true;
+    trayIcon_->showMessage(title, message, QSystemTrayIcon::Information, 10000);
 }
 void Core::openTrayMenu() {}
 void Core::activatedTrayIcon(QSystemTrayIcon::ActivationReason reason)
@@ -494,7 +523,20 @@ void Core::exitApp()
     ::_exit(0);
 }
 void Core::unhookKeyboard() { HookKeybord::instance()->stopHook(); }
-void Core::updateHook() { HookKeybord::instance()->registerShortcuts(); }
+void Core::updateHook()
+{
+    HookKeybord::instance()->registerShortcuts();
+    // Key grabs of an X11 program see no key typed in a native Wayland window.
+    static bool told = false;
+    if (told || !pryx::platform::isWaylandSession())
+        return;
+    told = true;
+    const QString text = tr("In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. "
+                            "To capture from anywhere, bind \"pryx -screen\", \"pryx -full-screen\" and "
+                            "\"pryx -quick-screen\" to shortcuts in your desktop's keyboard settings.");
+    qCInfo(pryx::lcCore) << Q_FUNC_INFO << text;
+    QTimer::singleShot(0, this, [this, text] { showTrayMessage(QStringLiteral("Pryx"), text); });
+}
 void Core::clearTempPath()
 {
     QDir dir(pryx::tmpPath());

@@ -78,6 +78,12 @@ public:
     // Runs a capture command once the event loop runs, in place of the main
     // tool window that a start shows.
     void captureAtStart(void (Core::*command)());
+    // A start that carries work (files, a file to play) shows no main tool
+    // window over the windows that report it.
+    void workAtStart() { startWindowWanted_ = false; }
+
+    // Tells that no program opened an address; `link` goes on the clipboard.
+    void addressNotOpened(const QString &link);
 
     // What the capture views hand over (core/corecapture.cpp).
     bool uploadCapture(const pryx::capture::Capture &capture, int type) override;
@@ -208,6 +214,7 @@ private:
     static QString programFileName();
     // A single click on the tray icon, once no double click followed.
     void trayClicked();
+    void showTrayMessageWhenPlaced(const QString &title, const QString &message, int tries);
     // Capture road (core/corecapture.cpp).
     // Writes the capture to a temporary file and uploads it; false when
     // nothing was written. `fromView`: a capture view handed it over, and
@@ -259,6 +266,8 @@ private:
     QMenu *trayMenu_ = nullptr;
     QTimer userInfoTimer_;
     QTimer trayClickTimer_;
+    // The tray icon's place was known once (or waited for in vain).
+    bool trayPlaced_ = false;
     bool startWindowWanted_ = true;
     Updater *updater_ = nullptr;
     QTimer *heapRelease_ = nullptr;

@@ -30,6 +30,7 @@
 #include "platform/desktopgrab.h"
 #include "platform/filedialogs.h"
 #include "platform/heap.h"
+#include "platform/screenshotportal.h"
 #include "platform/windowlist.h"
 #include "windows/autorizationwidget.h"
 #include "windows/maintoolwidget.h"
@@ -89,16 +90,24 @@ QString cleanTitle(QString title)
 }
 
 // Title of the topmost window of another program meeting `rect` (desktop
-// coordinates), or the time stamp.
-QString activeWindowTitle(const QRect &rect)
+// coordinates); empty when there is none.
+QString foreignTitle(const QRect &rect)
 {
     bool ok = false;
     const QVector<pryx::platform::TitledWindow> windows = pryx::platform::foreignWindowsAt(rect, &ok);
     if (!ok || windows.isEmpty())
-        return msStamp();
-    const QString title = shortenTitle(cleanTitle(windows.first().title));
+        return QString();
+    return shortenTitle(cleanTitle(windows.first().title));
+}
+
+// The foreign window's title, or the time stamp.
+QString activeWindowTitle(const QRect &rect)
+{
+    const QString title = foreignTitle(rect);
     return title.isEmpty() ? msStamp() : title;
 }
+
+QString copyStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")); }
 
 // A free name in `folder` for `base` + `ext`: " (2)", " (3)" … when taken.
 QString freeName(const QString &folder, const QString &base, const QString &ext)
@@ -180,6 +189,64 @@ Written writeImage(const QString &name, const QImage &image, const ImageFormat &
     return Written::Ok;
 }
 
+// The image formats the save dialog offers.
+const QStringList &saveFilters()
+{
+    static const QStringList filters{QStringLiteral("PNG (*.png)"), QStringLiteral("JPG (*.jpg)"),
+                                     QStringLiteral("JPEG (*.jpeg)")};
+    return filters;
+}
+
+// The format of a dialog filter; a JPEG keeps the quality of the setting's
+// JPEG, or the highest when the setting asks for PNG.
+ImageFormat filterFormat(const QString &filter, const ImageFormat &rule)
+{
+    const int quality = rule.quality >= 0 ? rule.quality : 100;
+    if (filter == saveFilters().at(0))
+        return {"PNG", -1, QStringLiteral(".png")};
+    if (filter == saveFilters().at(1))
+        return {"JPG", quality, QStringLiteral(".jpg")};
+    if (filter == saveFilters().at(2))
+        return {"JPG", quality, QStringLiteral(".jpeg")};
+    return rule;
+}
+
+// The format a chosen name asks for by its ending (.png, .jpg, .jpeg);
+// other names take `fallback` and its extension, unless they hold it already.
+ImageFormat formatForName(QString *name, const ImageFormat &fallback)
+{
+    const QString suffix = QFileInfo(*name).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return filterFormat(saveFilters().at(0), imageFormat());
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return filterFormat(saveFilters().at(1), imageFormat());
+    if (!name->contains(fallback.extension))
+        *name += fallback.extension;
+    return fallback;
+}
+
+// The folder the save dialog opens in: the one the last save used, else
+// the user's pictures, else home.
+QString saveStartFolder()
+{
+    const QString last = setting("lastSavePath").toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+// The name the save dialog proposes: as saved copies are named, after the
+// window under the selection when the setting asks for it, else the time.
+QString saveName(const QRect &selection)
+{
+    const QString title =
+        Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? foreignTitle(selection) : QString();
+    return title.isEmpty() ? copyStamp() : title;
+}
+
 QRect virtualDesktop()
 {
     return QGuiApplication::primaryScreen() ? pryx::platform::virtualDesktop() : QRect();
@@ -214,6 +281,44 @@ bool refusedWhileCapturing(const SurfaceWidget *surface, const SurfacePonoramScr
     if (!surface)
         return false;
     qCDebug(pryx::lcCore) << command << "refused: a capture is open";
+    return true;
+}
+
+// The screen's contents could not be had (a Wayland desktop whose screenshot
+// portal is missing, refuses or does not answer): says why; nothing is
+// captured.
+bool noDesktopPicture(Core *core)
+{
+    using pryx::platform::GrabFailure;
+    const QString nothing = Core::tr("Nothing was captured.");
+    QString why;
+    switch (pryx::platform::lastGrabFailure()) {
+    case GrabFailure::None:
+        return false;
+    case GrabFailure::NoPortal:
+        why = Core::tr("The screen could not be captured: this Wayland desktop offers no screenshot portal "
+                       "(xdg-desktop-portal with the portal of your desktop).");
+        break;
+    case GrabFailure::Denied:
+        why = Core::tr("The screen could not be captured: taking a screenshot was not allowed.");
+        break;
+    case GrabFailure::Refused:
+        why = Core::tr("The screen could not be captured: the desktop's screenshot portal refused.");
+        break;
+    case GrabFailure::TimedOut:
+        why = Core::tr("The screen could not be captured: the desktop's screenshot portal did not answer "
+                       "within %1 seconds.")
+                  .arg(qMax(1, (pryx::platform::portalTimeoutMs() + 500) / 1000));
+        break;
+    case GrabFailure::Unreadable:
+        why = Core::tr("The screen could not be captured: the picture from the desktop's screenshot portal "
+                       "could not be read.");
+        break;
+    case GrabFailure::Busy:
+        why = Core::tr("The screen could not be captured: another screenshot is still being taken.");
+        break;
+    }
+    core->showErrorWidget(why + QLatin1Char(' ') + nothing);
     return true;
 }
 
@@ -334,6 +439,10 @@ void Core::screen(bool fullscreen, bool quick)
     mainToolWidget_->setPosition(-1000, -1000);
 
     SurfaceWidget *s = surfaceWidget();
+    if (noDesktopPicture(this)) {
+        deleteSurfaceScreen();
+        return;
+    }
     s->setFullscreen(fullscreen);
     s->setQuickScreen(quick);
     s->show();
@@ -347,7 +456,10 @@ void Core::screenUpload(int type, bool quick, QPixmap pxm)
         return;
     }
     const QRect desk = virtualDesktop();
-    uploadImage(desk.isEmpty() ? QImage() : pryx::platform::grabDesktop(desk), desk, type, quick, false);
+    const QImage shot = desk.isEmpty() ? QImage() : pryx::platform::grabDesktop(desk);
+    if (shot.isNull() && !desk.isEmpty() && noDesktopPicture(this))
+        return;
+    uploadImage(shot, desk, type, quick, false);
 }
 
 bool Core::uploadCapture(const pryx::capture::Capture &capture, int type)
@@ -448,13 +560,6 @@ void Core::screenSaveToDisk(QPixmap pxm)
 bool Core::saveCapture(const pryx::capture::Capture &capture)
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << capture.selection;
-    windowTitle_ = Setting::instance()->flag(QStringLiteral("showActiveWindow")) ? activeWindowTitle(capture.selection)
-                                                                                   : msStamp();
-    QString folder = setting("lastSavePath").toString();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QString proposed = QDir::toNativeSeparators(folder) + QDir::separator() + windowTitle_;
-
     capturePixmap_ = QPixmap::fromImage(capture.image);
     if (capturePixmap_.isNull()) {
         showErrorWidget(tr("The capture is empty and was not saved"));
@@ -464,18 +569,27 @@ bool Core::saveCapture(const pryx::capture::Capture &capture)
     const bool audio = isHaveAudioFile();
     const ImageFormat f = imageFormat();
     const QString ext = audio ? QStringLiteral(".pia") : f.extension;
-    proposed += ext;
-    QString chosen = pryx::platform::saveFileName(tr("Save file"), proposed, "*" + ext);
+    windowTitle_ = saveName(capture.selection);
+    const QString proposed = QDir::toNativeSeparators(freeName(saveStartFolder(), windowTitle_, ext));
+    QString filter = audio ? QStringLiteral("*.pia") : saveFilters().join(QLatin1String(";;"));
+    QString selected = audio ? filter : saveFilters().at(f.quality < 0 ? 0 : 1);
+    QString chosen = pryx::platform::saveFileName(tr("Save file"), proposed, filter, &selected);
     if (chosen.isEmpty()) {
         capturePixmap_ = QPixmap();
         closeSurface();
         emit deletedSurfaceScreen();
         return true;
     }
-    if (!chosen.contains(ext))
-        chosen += ext;
 
-    const QString error = audio ? saveWithRecording(chosen) : writeChosen(chosen, capturePixmap_.toImage(), f);
+    QString error;
+    if (audio) {
+        if (!chosen.contains(ext))
+            chosen += ext;
+        error = saveWithRecording(chosen);
+    } else {
+        const ImageFormat format = formatForName(&chosen, filterFormat(selected, f));
+        error = writeChosen(chosen, capturePixmap_.toImage(), format);
+    }
     if (!error.isEmpty()) {
         // Nothing is lost: the capture comes back.
         showErrorWidget(error);
@@ -505,9 +619,7 @@ QString Core::saveWithRecording(const QString &chosen)
 
 void Core::saveDialogFileChange(QString fileName)
 {
-    const ImageFormat f = imageFormat();
-    if (!fileName.contains(f.extension))
-        fileName += f.extension;
+    const ImageFormat f = formatForName(&fileName, imageFormat());
     QString error;
     if (capturePixmap_.isNull() || writeImage(fileName, capturePixmap_.toImage(), f, &error) != Written::Ok)
         showErrorWidget(tr("The file %1 could not be written: %2").arg(fileName, error));
@@ -531,7 +643,7 @@ bool Core::copyCapture(const pryx::capture::Capture &capture)
         const QImage shot = area.isEmpty() ? QImage() : pryx::platform::grabDesktop(area);
         if (!shot.isNull())
             clipboard_->setImage(shot);
-        else
+        else if (!noDesktopPicture(this))
             qCDebug(pryx::lcCore) << Q_FUNC_INFO << "nothing copied";
     }
     if (Setting::instance()->flag(QStringLiteral("useSaveScreen"))) {

@@ -36,15 +36,31 @@ void Core::dropLink(QString link)
     }
 }
 
+// The user learns that nothing opened the address; `link`, when given, is
+// left on the clipboard to be pasted elsewhere.
+void Core::addressNotOpened(const QString &link)
+{
+    qCWarning(pryx::lcCore) << Q_FUNC_INFO << "no program opened the address of" << link;
+    if (link.isEmpty()) {
+        showErrorWidget(tr("No program could open the address."));
+        return;
+    }
+    if (clipboard_)
+        clipboard_->setText(link, QClipboard::Clipboard);
+    showErrorWidget(tr("No program could open the link. It is on the clipboard: %1").arg(link));
+}
+
 void Core::openLastLink()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << lastLink_;
-    QDesktopServices::openUrl(QUrl(lastLink_, QUrl::TolerantMode));
+    if (!QDesktopServices::openUrl(QUrl(lastLink_, QUrl::TolerantMode)))
+        addressNotOpened(lastLink_);
 }
 
 void Core::openUrl(QString url)
 {
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    if (!QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)))
+        addressNotOpened(url);
 }
 
 void Core::openHistory()
@@ -60,7 +76,9 @@ void Core::openHistory()
     const QByteArray digest =
         QCryptographicHash::hash(token.toUtf8() + QByteArray::number(seconds), QCryptographicHash::Md5)
             .toHex();
-    QDesktopServices::openUrl(QUrl("https://" + authHost() + "/login/" + token + "/"
-                                       + QString::fromLatin1(digest) + "/" + QString::number(seconds),
-                                   QUrl::TolerantMode));
+    // The address holds the access token: it is not put on the clipboard.
+    if (!QDesktopServices::openUrl(QUrl("https://" + authHost() + "/login/" + token + "/"
+                                            + QString::fromLatin1(digest) + "/" + QString::number(seconds),
+                                        QUrl::TolerantMode)))
+        addressNotOpened(QString());
 }

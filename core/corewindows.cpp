@@ -194,6 +194,10 @@ void Core::showLastUploadPage()
         return;
     pryx::ensureWindow(lastUploadWidget_);
     lastUploadWidget_->showTimed();
+    // An error told meanwhile (a share address that nothing opened) stays
+    // in front of the news that the upload completed.
+    if (errorWidget_ && errorWidget_->isVisible())
+        errorWidget_->raise();
 }
 
 void Core::cancelUpload()

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QKeySequence>
+#include <QStringList>
 
 HookKeybord *HookKeybord::instance()
 {
@@ -59,6 +60,22 @@ void HookKeybord::registerShortcuts()
         addShortcut(keyQuick_, 1);
     if (st->flag(QStringLiteral("snapshotFull")))
         addShortcut(keyFull_, 2);
+
+    // A grab another program holds is refused by the X server: the user
+    // is told, the others keep working.
+    QStringList taken;
+    const QString texts[] = {keyFragment_, keyQuick_, keyFull_};
+    for (int type = 0; type < 3; ++type) {
+        const GlobalShortcut *s = shortcuts_.value(type);
+        if (s && s->isTakenElsewhere())
+            taken << pryx::platform::displayKeyText(texts[type]);
+    }
+    if (taken != taken_) {
+        taken_ = taken;
+        if (!taken_.isEmpty())
+            qCWarning(pryx::lcCore) << Q_FUNC_INFO << "held by another program:" << taken_;
+        emit takenKeysChanged(taken_);
+    }
 }
 
 void HookKeybord::stopHook()

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class GlobalShortcut;
 class PrintWatch;
@@ -20,12 +21,19 @@ public:
     // The registered shortcut of a type, or null.
     GlobalShortcut *shortcut(int type) const { return shortcuts_.value(type); }
     bool printModified() const { return printMod_; }
+    // The hotkeys that another program held at the last registration, as
+    // the program shows them ("Print Screen"); kept while the hotkeys are
+    // dropped for editing.
+    QStringList takenKeys() const { return taken_; }
 
 signals:
     void printModifiedChanged(bool printMod);
     // A registered hotkey fired: 0 region capture, 1 quick capture, 2 full
     // screen. Core connects its capture commands to it.
     void shortcutActivated(int type);
+    // The hotkeys held by another program changed; `keys` is the new list,
+    // told once for each change that leaves any.
+    void takenKeysChanged(const QStringList &keys);
 
 private:
     HookKeybord();
@@ -38,4 +46,5 @@ private:
     PrintWatch *hook_ = nullptr;
     bool printMod_ = false;
     QHash<int, GlobalShortcut *> shortcuts_;
+    QStringList taken_;
 };

@@ -37,6 +37,7 @@ void startDiagnostics(int argc, char **argv)
 // The application object of a notification-area program.
 QApplication *createApplication(int &argc, char **argv)
 {
+    pryx::chooseX11Platform();
     pryx::enableHighDpiScaling();
     pryx::chooseSceneGraphBackend();
     auto *app = new QApplication(argc, argv);
@@ -134,6 +135,8 @@ void runStartAction(Core *core, const QStringList &args, const pryx::CommandLine
 {
     if (args.size() <= 1 || cl.updcomp)
         return;
+    if (pryx::carriesWork(cl))
+        core->workAtStart();
     switch (pryx::startAction(cl)) {
     case pryx::StartAction::Open:
         qCDebug(pryx::lcCore) << "Opening image with audio:" << cl.openFile;

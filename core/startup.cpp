@@ -75,6 +75,14 @@ void enableHighDpiScaling()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
+void chooseX11Platform()
+{
+    const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (asked.isEmpty() || !asked.contains(QLatin1String("wayland")))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 void chooseSceneGraphBackend()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
@@ -207,6 +215,24 @@ StartAction startAction(const CommandLine &cl)
     if (!cl.files.isEmpty())
         return StartAction::Upload;
     return StartAction::None;
+}
+
+bool carriesWork(const CommandLine &cl)
+{
+    switch (startAction(cl)) {
+    case StartAction::None:
+        return false;
+    case StartAction::Open:
+        return !cl.openFile.isEmpty();
+    case StartAction::Zip:
+    case StartAction::Upload:
+        return !cl.files.isEmpty();
+    case StartAction::FullScreen:
+    case StartAction::QuickScreen:
+    case StartAction::Screen:
+        return true;
+    }
+    return false;
 }
 
 QStringList absoluteFileArguments(const QStringList &args, const QString &workingDir)

@@ -32,6 +32,9 @@ void enableHighDpiScaling();
 // and text: drawn in software they need no OpenGL context, render thread or
 // GL driver, neither while shown nor afterwards, and the capture surface
 // shows its picture at least as fast. Call before the first window exists.
+// Pryx works on X11 alone (key grabs, XInput2, the X root window): a
+// session that asks Qt for its Wayland platform gets X11 (Xwayland) here.
+void chooseX11Platform();
 void chooseSceneGraphBackend();
 
 // The command line as the program understands it. Option words ("-debug",
@@ -63,6 +66,9 @@ enum class StartAction { None, Open, Zip, FullScreen, QuickScreen, Screen, Uploa
 // args is the application's argument list, the program path first.
 CommandLine parseCommandLine(const QStringList &args);
 StartAction startAction(const CommandLine &cl);
+// Whether the start asks for something to be done (a file to play, files to
+// upload, a capture), which the main tool window must not cover.
+bool carriesWork(const CommandLine &cl);
 // args with every file argument made absolute against workingDir, so that
 // another process finds the same files.
 QStringList absoluteFileArguments(const QStringList &args, const QString &workingDir);

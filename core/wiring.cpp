@@ -4,12 +4,14 @@
 #include <QStringList>
 
 #include "core/core.h"
+#include "core/hookkeybord.h"
 #include "editor/environment.h"
 #include "network/autorization.h"
 #include "network/handledropboxupload.h"
 #include "network/uploadservices.h"
 #include "windows/basicwindow.h"
 #include "windows/errorwidget.h"
+#include "windows/hotkeytools.h"
 #include "windows/messagedialog.h"
 
 namespace pryx::wiring {
@@ -66,6 +68,10 @@ void wireNetwork(Core *core)
         if (c)
             c->exitApp();
     };
+    services.addressNotOpened = [c](const QString &link) {
+        if (c)
+            c->addressNotOpened(link);
+    };
     HandleDropboxUpload::setAccountLookup([c]() -> DropboxAuth * {
         Autorization *account = c ? c->account() : nullptr;
         return account ? account->dropBoxAuth() : nullptr;
@@ -79,10 +85,12 @@ void wireCapture(Core *core)
     Q_UNUSED(core)
 }
 
-// Every window's page sees Core as "core".
+// Every window's page sees Core as "core"; the hotkey page reads the
+// hotkeys another program holds from the hotkey registration.
 void wireWindows(Core *core)
 {
     BasicWindow::setCoreObject(core);
+    HotkeyTools::setTakenLookup([] { return HookKeybord::instance()->takenKeys(); });
 }
 
 } // namespace pryx::wiring

@@ -314,6 +314,7 @@ bool Autorization::checkInternetAccess()
     loop.exec();
     const QByteArray body = reply->readAll();
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << reply->error() << body.size();
+    internetCheckFailure_ = pryx::net::failureText(reply);
     delete reply;
 
     setStatus(NoneAuth, false);
@@ -340,8 +341,7 @@ void Autorization::openSocialLogin(const QString &networkPath)
     if (status_ == CheckInternetAccess)
         return;
     if (!checkInternetAccess()) {
-        setStatus(InternetError, false);
-        emit authError(QStringLiteral("internet"), tr("Internet connect not found"));
+        internetError(internetCheckFailure_);
         return;
     }
     if (listener_)
@@ -445,13 +445,11 @@ void Autorization::sendFeedback(QString email, QString data)
     form->setParent(reply);
 }
 
+// The stored proxy login went with the request (see ProxiedAccessManager):
+// a challenge means the proxy refused it, and it is not sent again.
 void Autorization::proxyAuthenticationRequired(QNetworkProxy proxy, QAuthenticator *authenticator)
 {
-    Q_UNUSED(proxy)
-    if (settings()->flag(QStringLiteral("useProxy"))) {
-        authenticator->setUser(settings()->getValue(QStringLiteral("proxy_user")).toString());
-        authenticator->setPassword(settings()->getValue(QStringLiteral("proxy_password")).toString());
-    }
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxy.hostName() << authenticator->realm();
 }
 
 void Autorization::sendAuthorizationStatistic() {}
@@ -521,10 +519,10 @@ void Autorization::writeReport(QNetworkReply *reply, const QByteArray &body)
     log.writeMessage(errorReport(reply, body));
 }
 
-void Autorization::internetError()
+void Autorization::internetError(const QString &cause)
 {
     setStatus(InternetError, false);
-    emit authError(QStringLiteral("internet"), tr("Internet connect not found"));
+    emit authError(QStringLiteral("internet"), cause.isEmpty() ? tr("Internet connect not found") : cause);
 }
 
 void Autorization::finished(QNetworkReply *reply)
@@ -542,9 +540,10 @@ void Autorization::finished(QNetworkReply *reply)
     if (kind == RequestFeedback) {
         setStatus(SendFeedBack, false);
         writeReport(reply, body);
+        const QString cause = pryx::net::failureText(reply);
         emit feedBackResponse(error == QNetworkReply::NoError ? tr("Your review posted!")
-                              : pryx::net::timedOut(reply) ? tr("No answer in time")
-                                                           : reply->errorString());
+                              : !cause.isEmpty()              ? cause
+                                                              : reply->errorString());
         return;
     }
     if (error != QNetworkReply::NoError)
@@ -566,11 +565,12 @@ void Autorization::replyFailed(RequestKind kind, QNetworkReply *reply, const QBy
         return;
     }
     if (!body.contains("state")) {
+        const QString cause = pryx::net::failureText(reply);
         if (kind == RequestEmailCheck || kind == RequestPassword) {
-            internetError();
+            internetError(cause);
             settings()->setValue(QStringLiteral("token"), QString(QLatin1String("")));
         } else if (kind == RequestRegistration || kind == RequestCodeExchange) {
-            internetError();
+            internetError(cause);
         }
         return;
     }

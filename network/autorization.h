@@ -129,7 +129,8 @@ private:
     void replySucceeded(RequestKind kind, QNetworkReply *reply, const QByteArray &body);
     void takeToken(RequestKind kind, QNetworkReply *reply, const QByteArray &body);
     void takeUserInfo(QNetworkReply *reply, const QByteArray &body);
-    void internetError();
+    // "Internet connect not found", or the cause when it is known.
+    void internetError(const QString &cause = QString());
 
     QTimer userInfoTimer_;
     NetworkReadReply *readReply_ = nullptr;
@@ -138,6 +139,7 @@ private:
     ServerListener *listener_ = nullptr;
     DropboxAuth *dropBoxAuth_ = nullptr;
     QString pingValue_;
+    QString internetCheckFailure_;   // what stopped the last internet check
     int redirectPort_ = 0;
     StatusAutorization status_ = NoneAuth;
     QString lastRequestData_;

@@ -97,15 +97,6 @@ int hostKeyCallback(void *clientp, int, const char *key, size_t length)
     return CURLKHMATCH_OK;
 }
 
-QString hostKeyChangedText(CurlProtocol protocol)
-{
-    return tr(contextOf(protocol),
-              "The SFTP server's host key has changed since the first connection; "
-              "the connection was refused. If the key was changed on purpose, remove "
-              "the server's line from %1.")
-        .arg(QDir::toNativeSeparators(knownHostsPath()));
-}
-
 // Options shared by the transfer and the connection check.
 void applyCommon(CURL *h, CurlProtocol protocol, const QString &user, const QString &password,
                  const QString &host, int port, bool verbose, char *errorBuffer,
@@ -408,6 +399,13 @@ void configureTransfer(Transfer &t, CurlProtocol protocol, const CurlUploadParam
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
 }
 
+// Errors of a transfer whose connection ended under it.
+bool connectionBroke(CURLcode code)
+{
+    return code == CURLE_SSH || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR
+        || code == CURLE_PARTIAL_FILE || code == CURLE_GOT_NOTHING;
+}
+
 struct LoopOutcome {
     CURLMcode code = CURLM_OK;
     bool canceled = false;
@@ -476,12 +474,20 @@ CURLcode transferOutcome(CURLM *multi, const Transfer &t, const LoopOutcome &loo
         result->error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
                                                               : "SFTP upload failed: %1")
                             .arg(QString::fromUtf8(curl_multi_strerror(loop.code)));
+    } else if (code != CURLE_OK && t.keyCheck.mismatch) {
+        result->error = hostKeyChangedText(t.keyCheck.host, t.keyCheck.port);
+    } else if (code != CURLE_OK && protocol == CurlProtocol::Sftp && counters.sent.load() > 0
+               && connectionBroke(code)) {
+        // libssh2 gives no more than "Error in the SSH layer" when the
+        // server goes away under a transfer.
+        result->error = QCoreApplication::translate("HandleSFTPUpload",
+                                                    "SFTP upload failed: the connection to %1 was lost (%2)")
+                            .arg(t.keyCheck.host + QLatin1Char(':') + QString::number(t.keyCheck.port),
+                                 curlErrorText(code, t.errorBuffer));
     } else if (code != CURLE_OK) {
-        result->error = t.keyCheck.mismatch
-                            ? hostKeyChangedText(protocol)
-                            : tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
-                                                                    : "SFTP upload failed: %1")
-                                  .arg(curlErrorText(code, t.errorBuffer));
+        result->error = tr(ctx, protocol == CurlProtocol::Ftp ? "FTP upload failed: %1"
+                                                              : "SFTP upload failed: %1")
+                            .arg(curlErrorText(code, t.errorBuffer));
     } else {
         events.uploadProgress(counters.sent.load(), counters.size.load());
         result->status = CurlUploadResult::Completed;
@@ -569,7 +575,7 @@ QString checkCurlConnection(CurlProtocol protocol, const QString &user, const QS
     if (code == CURLE_OK)
         return QString();
     if (keyCheck.mismatch)
-        return hostKeyChangedText(protocol);
+        return hostKeyChangedText(keyCheck.host, keyCheck.port);
     return QString::fromUtf8(curl_easy_strerror(code));
 }
 

@@ -12,10 +12,10 @@
 #include "network/uploadarchive.h"
 #include "network/uploadmodel.h"
 #include "network/uploadservices.h"
+#include "network/uploadworkersupport.h"
 #include "network/networklog.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -204,7 +204,10 @@ void HandlerUpload::initFinished(QNetworkReply *reply)
     const int code = replyError(reply);
     if (code != QNetworkReply::NoError) {
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << code << reply->errorString() << reply->readAll();
-        if (connectionLost(code) || (code == QNetworkReply::UnknownNetworkError && typeUpload_ == UploadScreen))
+        const QString cause = pryx::net::failureText(reply);
+        if (!cause.isEmpty())
+            fail(cause);
+        else if (connectionLost(code) || (code == QNetworkReply::UnknownNetworkError && typeUpload_ == UploadScreen))
             failOffline();
         else
             fail(errorText(code));
@@ -367,13 +370,18 @@ void HandlerUpload::putEnded(int code, int status, QByteArray detail)
         return;
     if (code != QNetworkReply::NoError || !successStatus(status))
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << code << "status" << status << detail;
-    fileEnded(code, status);
+    fileEnded(code, status,
+              code == QNetworkReply::TimeoutError
+                  ? pryx::net::timeoutText(QUrl(pryx::uploadApiUrl()), pryx::net::services().transferTimeoutMs)
+                  : QString());
 }
 
-void HandlerUpload::fileEnded(int code, int status)
+void HandlerUpload::fileEnded(int code, int status, const QString &cause)
 {
     if (code != QNetworkReply::NoError) {
-        if (connectionLost(code) || code == QNetworkReply::UnknownNetworkError)
+        if (!cause.isEmpty())
+            fail(cause);
+        else if (connectionLost(code) || code == QNetworkReply::UnknownNetworkError)
             failOffline();
         else
             fail(errorText(code));
@@ -438,7 +446,7 @@ void HandlerUpload::uploadFinished(QNetworkReply *reply)
     if (code != QNetworkReply::NoError || !successStatus(status))
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << code << "status" << status << reply->errorString()
                                  << reply->readAll() << reply->rawHeaderPairs();
-    fileEnded(code, status);
+    fileEnded(code, status, pryx::net::failureText(reply));
 }
 
 void HandlerUpload::calcUploadProgress(qlonglong sent, qlonglong)
@@ -608,9 +616,7 @@ QUrl HandlerUpload::shareUrl(int afterAction, const QString &link)
 
 void HandlerUpload::shareLink()
 {
-    const QUrl url = shareUrl(afterAction_, alternateLink_);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    pryx::openShareUrl(alternateLink_, afterAction_);
 }
 
 QString HandlerUpload::errorText(int code)

@@ -8,7 +8,30 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QSaveFile>
 #include <QSslCertificate>
+
+namespace {
+
+// The diagnostic file is cut to its newest half once it passes the limit, so
+// that years of requests do not fill the disk.
+const qint64 kProxyLogLimit = 256 * 1024;
+
+void keepProxyLogBounded(QFile &log)
+{
+    if (log.size() <= kProxyLogLimit)
+        return;
+    if (!log.seek(log.size() - kProxyLogLimit / 2))
+        return;
+    QByteArray tail = log.readAll();
+    // From the first whole line on.
+    tail.remove(0, tail.indexOf('\n') + 1);
+    QSaveFile cut(log.fileName());
+    if (!cut.open(QIODevice::WriteOnly) || cut.write(tail) != tail.size() || !cut.commit())
+        qCWarning(pryx::lcNetwork) << Q_FUNC_INFO << "cannot cut" << log.fileName() << cut.errorString();
+}
+
+} // namespace
 
 NetworkAccessManager::NetworkAccessManager(QObject *parent) : ProxiedAccessManager(parent)
 {
@@ -17,12 +40,14 @@ NetworkAccessManager::NetworkAccessManager(QObject *parent) : ProxiedAccessManag
 
     pryx::platform::ensurePrivateDir(pryx::dataPath());
     QFile log(pryx::proxyLogPath());
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (log.open(QIODevice::ReadWrite | QIODevice::Append)) {
         log.write("use proxy = " + c.use.toUtf8() + "\n");
         log.write("proxy_host = " + c.host.toUtf8() + "\n");
         log.write("proxy_port = " + c.port.toUtf8() + "\n");
         if (c.wanted && c.error.isEmpty())
             log.write("*** set proxy settings ***\n");
+        log.flush();
+        keepProxyLogBounded(log);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/setting.h"
 #include "core/base/settingdefaults.h"
 #include "network/networklog.h"
+#include "network/quietreply.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -42,6 +43,12 @@ ProxyChoice readSettings()
     const bool valid = portOk && port >= 1 && port <= 65535;
     if (c.wanted && valid) {
         c.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, c.host, quint16(port));
+        if (!c.user.isEmpty()) {
+            // Sent with the proxy request (CONNECT) itself.
+            c.proxy.setRawHeader("Proxy-Authorization",
+                                 "Basic " + (c.user + QLatin1Char(':') + c.password).toUtf8().toBase64());
+            c.withLogin = true;
+        }
     } else if (c.wanted) {
         c.error = QCoreApplication::translate("NetworkAccessManager",
                                               "Proxy port must be a number from 1 to 65535");
@@ -49,6 +56,12 @@ ProxyChoice readSettings()
         c.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9);
     }
     return c;
+}
+
+QByteArray loginHeader(const QNetworkProxy &proxy)
+{
+    // Only an HTTP proxy holds headers (a default one has none to ask).
+    return proxy.type() == QNetworkProxy::HttpProxy ? proxy.rawHeader("Proxy-Authorization") : QByteArray();
 }
 
 bool isProxyKey(const QString &name)
@@ -80,41 +93,49 @@ ProxyChoice proxyChoice()
     return c;
 }
 
-void answerProxyAuthentication(QAuthenticator *authenticator)
-{
-    const ProxyChoice c = proxyChoice();
-    if (pryx::settings::isOn(c.use)) {
-        authenticator->setUser(c.user);
-        authenticator->setPassword(c.password);
-    }
-}
-
 ProxiedAccessManager::ProxiedAccessManager(QObject *parent) : QNetworkAccessManager(parent)
 {
     applyProxy();
     connect(this, &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &ProxiedAccessManager::proxyAuth);
+    connect(this, &QNetworkAccessManager::sslErrors, this, &ProxiedAccessManager::keepSslErrors);
 }
 
+// The stored login went with the request: left unanswered, the challenge
+// ends the request with a proxy authentication error.
 void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator *authenticator)
 {
-    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxy.hostName() << authenticator->realm();
-    answerProxyAuthentication(authenticator);
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxy.hostName() << proxy.port() << authenticator->realm()
+                             << "login refused or missing, not sent again";
 }
 
 void ProxiedAccessManager::applyProxy()
 {
     const ProxyChoice c = proxyChoice();
     proxyError_ = c.error;
-    if (proxy() != c.proxy)
+    withLogin_ = c.withLogin;
+    if (loginHeader(proxy()) != loginHeader(c.proxy)) {
+        // Connections are kept per proxy address, not per login: one made
+        // with the former login must not serve the next request.
+        clearConnectionCache();
         setProxy(c.proxy);
+    } else if (proxy() != c.proxy) {
+        setProxy(c.proxy);
+    }
 }
 
 QNetworkReply *ProxiedAccessManager::createRequest(Operation op, const QNetworkRequest &request,
                                                    QIODevice *outgoingData)
 {
     applyProxy();
-    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+    noteProxy(reply, proxy(), withLogin_);
+    return reply;
+}
+
+void ProxiedAccessManager::keepSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
+{
+    noteSslErrors(reply, errors);
 }
 
 } // namespace pryx::net

@@ -4,9 +4,14 @@
 // "proxy_port", credentials "proxy_user" and "proxy_password"), so a proxy
 // saved while the program runs applies to the next request of every manager.
 // Managers on worker threads use the values last read on the GUI thread.
+// The stored login goes with the request itself, once: a proxy that still
+// asks for one has refused it, and the request ends with that error (never
+// a second try, and never Qt's own retry after a 407, which loops on some
+// proxies and crashes on those that close the connection).
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QSslError>
 #include <QString>
 
 class QAuthenticator;
@@ -20,13 +25,11 @@ struct ProxyChoice {
     QString error;           // wanted but unusable (a bad port): nothing may be sent
     QString use, host, port; // the settings' texts
     QString user, password;
+    bool withLogin = false;  // the proxy carries the stored login
 };
 
 // Read from the settings on the GUI thread (and kept for the other threads).
 ProxyChoice proxyChoice();
-
-// The proxy's credentials for an authenticator, when "useProxy" is on.
-void answerProxyAuthentication(QAuthenticator *authenticator);
 
 class ProxiedAccessManager : public QNetworkAccessManager
 {
@@ -47,8 +50,10 @@ protected:
 
 private:
     void applyProxy();
+    void keepSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
 
     QString proxyError_;
+    bool withLogin_ = false;
 };
 
 } // namespace pryx::net

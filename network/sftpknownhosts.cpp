@@ -3,6 +3,8 @@
 #include "core/base/paths.h"
 #include "network/networklog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QMessageAuthenticationCode>
@@ -160,6 +162,15 @@ QString knownHostName(const QString &host, int port)
     if (port == 22)
         return h;
     return QStringLiteral("[%1]:%2").arg(h).arg(port);
+}
+
+QString hostKeyChangedText(const QString &host, int port)
+{
+    return QCoreApplication::translate(
+               "HandleSFTPUpload",
+               "SFTP server %1: its host key has changed since the first connection, so the connection "
+               "was refused. If the key was changed on purpose, remove the line of %1 from the file %2.")
+        .arg(knownHostName(host, port), QDir::toNativeSeparators(knownHostsPath()));
 }
 
 HostKeyMatch lookupHostKey(const QString &file, const QString &host, int port, const QByteArray &key)

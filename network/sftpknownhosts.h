@@ -21,6 +21,10 @@ enum class HostKeyMatch { Known, Unknown, Changed };
 // public key blob as the SSH protocol sends it.
 HostKeyMatch lookupHostKey(const QString &file, const QString &host, int port, const QByteArray &key);
 
+// The refusal of a changed key as the user reads it: which line of the file
+// to remove if the key was changed on purpose.
+QString hostKeyChangedText(const QString &host, int port);
+
 // Looks the key up and, when the host is not known yet, adds it (first use).
 // Known and Unknown both mean the key may be used.
 HostKeyMatch trustHostKey(const QString &file, const QString &host, int port, const QByteArray &key);

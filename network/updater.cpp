@@ -24,6 +24,8 @@
 #include "core/base/setting.h"
 #include "network/networkaccessmanager.h"
 #include "network/networkreadreply.h"
+#include "network/quietreply.h"
+#include "network/uploadservices.h"
 
 namespace {
 
@@ -545,7 +547,8 @@ void Updater::requestVersion()
     QNetworkRequest request(url);
     request.setAttribute(kKindAttribute, VersionReply);
     prepareRequest(request);
-    manager_->get(request);
+    // A host that accepts and never answers ends like one that is gone.
+    pryx::net::abortWhenQuiet(manager_->get(request), pryx::net::services().transferTimeoutMs);
 }
 
 void Updater::startDownloadUpdate(QString link)
@@ -590,6 +593,8 @@ void Updater::startDownloadUpdate(QString link)
     prepareRequest(request);
     download_ = manager_->get(request);
     download_->setReadBufferSize(1 << 18);
+    // A download that stalls ends, and leaves nothing behind.
+    pryx::net::abortWhenQuiet(download_, pryx::net::services().transferTimeoutMs);
     connect(download_, &QNetworkReply::metaDataChanged, this, [this] {
         if (!download_)
             return;
@@ -654,7 +659,7 @@ void Updater::finishDownload(QNetworkReply *reply)
         downloadData();
     const QString refused = downloadError_;
     if (!refused.isEmpty() || reply->error() != QNetworkReply::NoError) {
-        const QString message = refused.isEmpty() ? reply->errorString() : refused;
+        const QString message = !refused.isEmpty() ? refused : failureMessage(reply);
         dropDownload();
         emit error(message);
         return;
@@ -680,15 +685,26 @@ void Updater::networkManagerFinished(QNetworkReply *reply)
         finishDownload(reply);
         return;
     }
+    const bool versionReply = reply->request().attribute(kKindAttribute).toInt() == VersionReply;
     if (reply->error() != QNetworkReply::NoError) {
-        emit error(reply->errorString());
+        // Its step is done: the next check asks once, and a failure is told once.
+        if (versionReply && !queue_.isEmpty())
+            queue_.removeFirst();
+        emit error(failureMessage(reply));
         return;
     }
-    if (reply->request().attribute(kKindAttribute).toInt() == VersionReply) {
+    if (versionReply) {
         const QByteArray body = reply->read(1 << 20);   // a feed is a few hundred bytes
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << body;
         readVersionReply(body);
     }
+}
+
+QString Updater::failureMessage(const QNetworkReply *reply)
+{
+    const QString cause = pryx::net::failureText(reply);
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << reply->url() << reply->errorString() << cause;
+    return cause.isEmpty() ? reply->errorString() : cause;
 }
 
 void Updater::readVersionReply(const QByteArray &body)

@@ -120,6 +120,8 @@ private:
     void refuseDownload(const QString &message);
     void finishDownload(QNetworkReply *reply);
     void dropDownload();
+    // The cause of a failed request, or its error text.
+    static QString failureMessage(const QNetworkReply *reply);
 
     QNetworkAccessManager *manager_ = nullptr;
     QList<Step> queue_;

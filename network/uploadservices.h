@@ -23,6 +23,9 @@ struct UploadServices {
     // An information box with a title and a message.
     std::function<void(const QString &title, const QString &message)> showMessage;
     std::function<void()> exitApp;             // ends the program
+    // No program opened the share address of an upload's link (no browser):
+    // the user is told, the link stays on the clipboard.
+    std::function<void(const QString &link)> addressNotOpened;
     int transferTimeoutMs = 60000;             // a request with no traffic for this long fails
 };
 

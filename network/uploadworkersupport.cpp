@@ -12,8 +12,11 @@ namespace pryx {
 void openShareUrl(const QString &link, int afterAction)
 {
     const QString url = shareUrlFor(afterAction, link);
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    if (url.isEmpty() || QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)))
+        return;
+    qCWarning(pryx::lcNetwork) << "no program opened the share address" << url;
+    if (pryx::net::services().addressNotOpened)
+        pryx::net::services().addressNotOpened(link);
 }
 
 void showCheckMessage(const QString &title, const QString &message)

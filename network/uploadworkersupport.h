@@ -6,7 +6,8 @@
 namespace pryx {
 
 // Opens the share page (or mail link) of an after-upload action with the
-// link; 0 and values above 5 do nothing. GUI thread only.
+// link; 0 and values above 5 do nothing. When no program opens it, the
+// program's addressNotOpened is told. GUI thread only.
 void openShareUrl(const QString &link, int afterAction);
 
 // Shows the outcome of a connection check to the user.

@@ -1,5 +1,8 @@
 #include "platform/desktopgrab.h"
 
+#include "platform/platformlog.h"
+#include "platform/screenshotportal.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -229,12 +232,74 @@ QImage grabShm(xcb_connection_t *c, xcb_window_t root, uint8_t depth, const QRec
                   detachSegment, mem);
 }
 
+GrabFailure g_failure = GrabFailure::None;
+
+// Where the X root window lies (the pixels an X11 grab reads), or the
+// screens' bounding rectangle without X.
+QRect rootArea()
+{
+    if (QX11Info::isPlatformX11() && QX11Info::connection()) {
+        auto *c = static_cast<xcb_connection_t *>(QX11Info::connection());
+        xcb_get_geometry_reply_t *geo =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(QX11Info::appRootWindow())), nullptr);
+        if (geo) {
+            const QRect root(0, 0, geo->width, geo->height);
+            std::free(geo);
+            return root;
+        }
+    }
+    return virtualDesktop();
+}
+
+// The portal's picture of the whole desktop laid over the root (a compositor
+// that draws at a higher scale gives a larger one), read like the root:
+// `rect` of it, black outside every screen.
+QImage grabThroughPortal(const QRect &rect)
+{
+    const PortalPicture shot = portalScreenshot(portalTimeoutMs());
+    g_failure = shot.failure;
+    if (shot.image.isNull()) {
+        if (g_failure == GrabFailure::None)
+            g_failure = GrabFailure::Unreadable;
+        return QImage();
+    }
+    const QRect root = rootArea();
+    QImage picture = shot.image.convertToFormat(QImage::Format_RGB32);
+    if (picture.size() != root.size()) {
+        qCDebug(pryx::lcPlatform) << Q_FUNC_INFO << "picture of" << picture.size() << "laid over" << root;
+        picture = picture.scaled(root.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage img(rect.size(), QImage::Format_RGB32);
+    if (img.isNull() || picture.isNull()) {
+        g_failure = GrabFailure::Unreadable;
+        return QImage();
+    }
+    img.fill(Qt::black);
+    for (const QRect &screen : screenGeometries()) {
+        const QRect part = screen.intersected(rect).intersected(root);
+        if (part.isEmpty())
+            continue;
+        const QPoint from = part.topLeft() - root.topLeft();
+        const QPoint at = part.topLeft() - rect.topLeft();
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(img.scanLine(at.y() + y) + at.x() * 4,
+                        picture.constScanLine(from.y() + y) + from.x() * 4, size_t(part.width()) * 4);
+    }
+    return img;
+}
+
 } // namespace
+
+GrabFailure lastGrabFailure() { return g_failure; }
 
 QImage grabDesktop(const QRect &rect)
 {
+    g_failure = GrabFailure::None;
     if (rect.isEmpty())
         return QImage();
+    // X11 programs in a Wayland session read an empty root window.
+    if (isWaylandSession())
+        return grabThroughPortal(rect);
     if (QX11Info::isPlatformX11() && QX11Info::connection()) {
         auto *c = static_cast<xcb_connection_t *>(QX11Info::connection());
         const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());

@@ -34,9 +34,24 @@ QScreen *screenOver(const QRect &rect);
 void setDeviceGeometry(QWindow *window, QScreen *screen, const QRect &rect);
 
 // Pixels of the given rectangle of the virtual desktop, read from the X root
-// window (RGB32). Parts outside every screen read black. Null image when
-// nothing can be read (no display, empty rectangle).
+// window (RGB32); in a Wayland session the desktop's screenshot portal gives
+// them instead. Parts outside every screen read black. Null image when
+// nothing can be read (no display, empty rectangle, no portal picture).
 QImage grabDesktop(const QRect &rect);
+
+// Why no picture of the screen was had.
+enum class GrabFailure {
+    None,
+    NoPortal,     // no screenshot portal on the session bus
+    Denied,       // the user did not allow it
+    Refused,      // the portal failed
+    TimedOut,     // no answer in time
+    Unreadable,   // the portal's picture file could not be read
+    Busy,         // a portal request is still waiting
+};
+// Why the last grabDesktop() gave no picture; None when it gave one or when
+// the grab had nothing to ask for (empty rectangle, no screen).
+GrabFailure lastGrabFailure();
 
 // True while a Control key is held, asked from the window system.
 bool isControlHeld();

@@ -17,7 +17,12 @@ using DialogAnswerer =
 // Replaces the real dialogs; an empty function restores them.
 void setDialogAnswerer(DialogAnswerer answerer);
 
-QString saveFileName(const QString &title, const QString &proposed, const QString &filter);
+// `filter` may hold several filters separated by ";;". `selectedFilter`,
+// when given, names the filter the dialog opens on and receives the one
+// chosen (an answerer leaves it as it was). A name typed without an ending
+// gets the first ending of the chosen filter.
+QString saveFileName(const QString &title, const QString &proposed, const QString &filter,
+                     QString *selectedFilter = nullptr);
 QString existingFolder(const QString &title, const QString &start);
 
 } // namespace pryx::platform

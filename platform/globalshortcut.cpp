@@ -312,6 +312,7 @@ void GlobalShortcut::setEnabled(bool enabled)
 
 bool GlobalShortcut::grab()
 {
+    takenElsewhere_ = false;
     xcb_connection_t *c = pryx::platform::xkeymap::connection();
     GlobalShortcutFilter *filter = GlobalShortcutFilter::instance();
     if (!c || !filter || shortcut_.isEmpty())
@@ -356,6 +357,7 @@ bool GlobalShortcut::grab()
     for (int i = 0; i < cookies.size(); ++i) {
         if (xcb_generic_error_t *err = xcb_request_check(c, cookies[i])) {
             refused = true;
+            takenElsewhere_ = takenElsewhere_ || err->error_code == XCB_ACCESS;
             std::free(err);
         } else {
             held.append(tried[i]);
@@ -363,6 +365,8 @@ bool GlobalShortcut::grab()
     }
     if (refused) {
         // Another client holds (part of) the combination: give back what we got.
+        qCDebug(pryx::lcPlatform) << "key grab refused:" << shortcut_.toString(QKeySequence::PortableText)
+                                  << (takenElsewhere_ ? "held by another client" : "");
         releaseGrabs(c, root, held);
         return false;
     }

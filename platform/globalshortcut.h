@@ -36,7 +36,7 @@ public:
     QKeySequence shortcut() const { return shortcut_; }
     // Grabs the first key combination of the sequence. Returns whether the
     // grab holds; a combination that is taken, empty or unknown is refused
-    // silently and the shortcut then never fires.
+    // and the shortcut then never fires.
     bool setShortcut(const QKeySequence &shortcut);
 
     bool isEnabled() const { return enabled_; }
@@ -45,6 +45,9 @@ public:
 
     // Whether the combination is grabbed by this shortcut right now.
     bool isRegistered() const { return !grabs_.isEmpty(); }
+    // Whether the last grab was refused because another program holds the
+    // combination.
+    bool isTakenElsewhere() const { return takenElsewhere_; }
 
 signals:
     void activated();
@@ -62,4 +65,5 @@ private:
     QKeySequence shortcut_;
     bool enabled_ = true;
     QVector<Grab> grabs_;
+    bool takenElsewhere_ = false;
 };

@@ -9,4 +9,9 @@ namespace pryx::platform {
 // "⌘" -> "Ctrl", "Print Screen" -> "Print" (every occurrence).
 QString normalizeKeyText(QString text);
 
+// The text as the program shows a hotkey: its parts joined by " + ", the
+// Print key always spelt "Print Screen" ("Ctrl+Print" -> "Ctrl + Print
+// Screen"). A text that is no combination of parts comes back unchanged.
+QString displayKeyText(const QString &text);
+
 } // namespace pryx::platform

@@ -22,11 +22,48 @@ using ErrorFn = const char *(*)();
 
 QString s_libraryPath;
 
-QString libraryError(QLibrary &lib, const QString &fallback)
+QString libraryError(QLibrary &lib)
 {
     auto fn = reinterpret_cast<ErrorFn>(lib.resolve("lastError"));
-    const QString text = fn ? QString::fromUtf8(fn()) : QString();
-    return text.isEmpty() ? fallback : text;
+    return fn ? QString::fromUtf8(fn()) : QString();
+}
+
+// What the library's reason (English, for the log) means, in the program's
+// language.
+QString readReason(const QString &why, const QString &path)
+{
+    if (why.contains(QLatin1String("too short")))
+        return AudioImageFile::tr("the file is too short for an image-with-audio file");
+    if (why.contains(QLatin1String("not an image-with-audio file")))
+        return AudioImageFile::tr("it is not an image-with-audio file");
+    if (why.contains(QLatin1String("version")))
+        return AudioImageFile::tr("its format version %1 is not supported").arg(why.section(QLatin1Char(' '), -1));
+    if (why.contains(QLatin1String("past the end")))
+        return AudioImageFile::tr("the file is damaged: it ends before the lengths its header gives, past the end");
+    if (why.contains(QLatin1String("trailing")))
+        return AudioImageFile::tr("the file is damaged: trailing bytes follow its picture and sound");
+    if (why.contains(QLatin1String("too large")))
+        return AudioImageFile::tr("its picture or sound is too large");
+    if (why.contains(QLatin1String("not a regular file")))
+        return AudioImageFile::tr("not a regular file");
+    const QFileInfo info(path);
+    if (!info.exists())
+        return AudioImageFile::tr("the file does not exist");
+    if (!info.isReadable())
+        return AudioImageFile::tr("there is no permission to read it");
+    return AudioImageFile::tr("the file cannot be read");
+}
+
+QString writeReason(const QString &why, const QString &path)
+{
+    if (why.contains(QLatin1String("not a regular file")))
+        return AudioImageFile::tr("not a regular file");
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return AudioImageFile::tr("the folder does not exist");
+    if (!folder.isWritable())
+        return AudioImageFile::tr("there is no permission to write in its folder");
+    return AudioImageFile::tr("the file cannot be written; the disk may be full");
 }
 
 } // namespace
@@ -68,7 +105,7 @@ bool AudioThreadPlay::decode(const QByteArray &audio, QAudioFormat *format, QByt
         const qint64 body = pos + 8;
         if (id == "fmt ") {
             if (length < 16 || body + 16 > size) {
-                *error = QStringLiteral("Broken WAV format chunk.");
+                *error = tr("Broken WAV format chunk.");
                 return false;
             }
             const int tag = qFromLittleEndian<quint16>(p + body);
@@ -77,7 +114,7 @@ bool AudioThreadPlay::decode(const QByteArray &audio, QAudioFormat *format, QByt
             const int bits = qFromLittleEndian<quint16>(p + body + 14);
             if ((tag != 1 && tag != 0xfffe) || channels < 1 || rate < 1
                 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-                *error = QStringLiteral("Unsupported WAV audio format.");
+                *error = tr("Unsupported WAV audio format.");
                 return false;
             }
             format->setChannelCount(channels);
@@ -87,7 +124,7 @@ bool AudioThreadPlay::decode(const QByteArray &audio, QAudioFormat *format, QByt
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) {
-                *error = QStringLiteral("WAV data before its format.");
+                *error = tr("WAV data before its format.");
                 return false;
             }
             // A recorder that could not finish its header leaves the length
@@ -98,7 +135,7 @@ bool AudioThreadPlay::decode(const QByteArray &audio, QAudioFormat *format, QByt
         }
         pos = body + length + (length & 1);
     }
-    *error = QStringLiteral("WAV file without audio data.");
+    *error = tr("WAV file without audio data.");
     return false;
 }
 
@@ -142,7 +179,7 @@ void AudioThreadPlay::run()
     const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
     if (device.isNull() || !device.isFormatSupported(format)) {
         qCWarning(pryx::lcWindows) << "Raw audio format not supported by backend, cannot play audio.";
-        emit playError(QStringLiteral("Raw audio format not supported by backend, cannot play audio."));
+        emit playError(tr("Raw audio format not supported by backend, cannot play audio."));
         emit playChange(0);
         return;
     }
@@ -158,7 +195,7 @@ void AudioThreadPlay::run()
     if (!stopRequested_) {
         output.start(&buffer);
         if (output.error() != QAudio::NoError) {
-            emit playError(QStringLiteral("The audio output cannot be opened."));
+            emit playError(tr("The audio output cannot be opened."));
             emit playChange(0);
         } else {
             exec();
@@ -221,14 +258,14 @@ bool AudioImageFile::readAll()
     auto readAudio = reinterpret_cast<ReadFn>(lib.resolve("readAudioData"));
     if (!readImage || !readAudio) {
         qCDebug(pryx::lcWindows) << Q_FUNC_INFO << "audio library not available" << lib.errorString();
-        error_ = QStringLiteral("The audio library is not available.");
+        error_ = tr("The audio library is not available.");
         return false;
     }
     // A FIFO or a device would hold the reader (and the window) forever, and
     // a library of another make may not look before it opens.
     const QFileInfo info(path_);
     if (info.exists() && !info.isFile()) {
-        error_ = QStringLiteral("Cannot open \"%1\": not a regular file.").arg(path_);
+        error_ = tr("Cannot open \"%1\": %2.").arg(path_, tr("not a regular file"));
         qCWarning(pryx::lcWindows) << Q_FUNC_INFO << error_;
         emit errorOccurred(error_);
         return false;
@@ -237,9 +274,7 @@ bool AudioImageFile::readAll()
     int length = -1;
     const char *data = readImage(name.constData(), &length);
     if (!data || length < 0) {
-        error_ = QStringLiteral("Cannot open \"%1\": %2.")
-                     .arg(path_, libraryError(lib, QStringLiteral("unreadable file")));
-        qCWarning(pryx::lcWindows) << Q_FUNC_INFO << error_;
+        error_ = readError(lib);
         emit errorOccurred(error_);
         return false;
     }
@@ -249,15 +284,20 @@ bool AudioImageFile::readAll()
     data = readAudio(name.constData(), &length);
     if (!data || length < 0) {
         image_.clear();
-        error_ = QStringLiteral("Cannot open \"%1\": %2.")
-                     .arg(path_, libraryError(lib, QStringLiteral("unreadable file")));
-        qCWarning(pryx::lcWindows) << Q_FUNC_INFO << error_;
+        error_ = readError(lib);
         emit errorOccurred(error_);
         return false;
     }
     audio_ = QByteArray(data, length);
     qCDebug(pryx::lcWindows) << "audio size = " << length;
     return true;
+}
+
+QString AudioImageFile::readError(QLibrary &lib) const
+{
+    const QString why = libraryError(lib);
+    qCWarning(pryx::lcWindows) << Q_FUNC_INFO << path_ << why;
+    return tr("Cannot open \"%1\": %2.").arg(path_, readReason(why, path_));
 }
 
 bool AudioImageFile::write(const QByteArray &image, const QByteArray &audio)
@@ -267,14 +307,15 @@ bool AudioImageFile::write(const QByteArray &image, const QByteArray &audio)
     auto writeFn = reinterpret_cast<WriteFn>(lib.resolve("write"));
     if (!writeFn) {
         qCDebug(pryx::lcWindows) << Q_FUNC_INFO << "audio library not available" << lib.errorString();
-        error_ = QStringLiteral("The audio library is not available.");
+        error_ = tr("The audio library is not available.");
         return false;
     }
     const QByteArray name = path_.toUtf8();
     if (writeFn(name.constData(), image.constData(), image.size(), audio.constData(), audio.size())
         != 0) {
-        error_ = QStringLiteral("Cannot write \"%1\": %2.")
-                     .arg(path_, libraryError(lib, QStringLiteral("write failed")));
+        const QString why = libraryError(lib);
+        qCWarning(pryx::lcWindows) << Q_FUNC_INFO << path_ << why;
+        error_ = tr("Cannot write \"%1\": %2.").arg(path_, writeReason(why, path_));
         qCWarning(pryx::lcWindows) << Q_FUNC_INFO << error_;
         emit errorOccurred(error_);
         return false;

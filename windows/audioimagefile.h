@@ -15,6 +15,7 @@
 #include <atomic>
 
 class QAudioOutput;
+class QLibrary;
 
 class AudioThreadPlay : public QThread
 {
@@ -92,6 +93,9 @@ private slots:
     void threadError(QString text);
 
 private:
+    // The library's reason for a failed read, as the user reads it.
+    QString readError(QLibrary &lib) const;
+
     QString path_;
     AudioThreadPlay *thread_ = nullptr;
     QByteArray image_;

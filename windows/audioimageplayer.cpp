@@ -5,6 +5,7 @@
 #include "windows/windowslog.h"
 
 #include <QDebug>
+#include <QList>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,8 @@
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,10 +50,23 @@ private:
     QPointer<AudioImageFile> file_;
 };
 
+// Every player that exists, so that the next one opens beside them.
+QList<AudioImagePlayer *> &players()
+{
+    static QList<AudioImagePlayer *> all;
+    return all;
+}
+
+// A later player steps down and right from one already shown where it would
+// open.
+const int kCascadeStep = 30;
+const int kCascadeSteps = 10;
+
 } // namespace
 
 AudioImagePlayer::AudioImagePlayer(QWindow *parent) : BasicWindow(parent)
 {
+    players().append(this);
     file_ = new AudioImageFile(this);
     connect(file_, &AudioImageFile::stateChange, this, &AudioImagePlayer::isPlayChanged);
     connect(file_, &AudioImageFile::errorOccurred, this, &AudioImagePlayer::setErrorText);
@@ -61,6 +77,7 @@ AudioImagePlayer::AudioImagePlayer(QWindow *parent) : BasicWindow(parent)
 AudioImagePlayer::~AudioImagePlayer()
 {
     qCDebug(pryx::lcWindows) << Q_FUNC_INFO;
+    players().removeAll(this);
     // Stop and join the playback thread while the page still exists.
     file_->stop();
     delete file_;
@@ -71,11 +88,12 @@ void AudioImagePlayer::init()
 {
     rootContext()->setContextProperty(QStringLiteral("window"), this);
     rootContext()->setContextProperty(QStringLiteral("player"), this);
-    setTitle(tr("Player") + " - " + pryx::userName());
     setFlags(pryx::framelessWindow());
     setObjectName(QStringLiteral("PlayerWidget"));
     setMovable(true);
 }
+
+QString AudioImagePlayer::titleText() const { return pryx::titleWithUser(tr("Player")); }
 
 void AudioImagePlayer::setFile(QString path)
 {
@@ -97,9 +115,24 @@ void AudioImagePlayer::show()
         return;
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    move(area.width() / 2 - width() / 2, area.height() / 2 - 315);
+    const QPoint p = freePosition(QPoint(area.width() / 2 - width() / 2, area.height() / 2 - 315));
+    move(p.x(), p.y());
     emit showed();
     QQuickView::show();
+}
+
+QPoint AudioImagePlayer::freePosition(const QPoint &first) const
+{
+    QPoint p = first;
+    for (int step = 0; step < kCascadeSteps; ++step) {
+        const bool taken = std::any_of(players().cbegin(), players().cend(), [&](AudioImagePlayer *other) {
+            return other != this && other->isVisible() && other->position() == p;
+        });
+        if (!taken)
+            break;
+        p += QPoint(kCascadeStep, kCascadeStep);
+    }
+    return p;
 }
 
 void AudioImagePlayer::playAudio()

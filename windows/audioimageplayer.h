@@ -33,9 +33,13 @@ signals:
 
 protected:
     void init() override;
+    QString titleText() const override;
 
 private:
     void setErrorText(const QString &text);
+    // first, or the first place down and right of it that no other shown
+    // player holds.
+    QPoint freePosition(const QPoint &first) const;
 
     AudioImageFile *file_ = nullptr;
     QString errorText_;

@@ -30,6 +30,9 @@ QObject *g_core = nullptr;
 const int kCornerGap = 20;
 const int kPanelGap = 10;
 
+// The border colour of the card's artwork.
+const QRgb kCardEdge = 0xc9ced2;
+
 QRect primaryAvailable()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -44,7 +47,6 @@ BasicWindow::BasicWindow(QWindow *parent) : QQuickView(parent)
     setIcon(QIcon(QStringLiteral(":/icon/image/icon/icon.ico")));
     roundedEdge_.load(QStringLiteral(":/image/image/image/rounded_edge.png"));
     setClearBeforeRendering(true);
-    setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeViewToRootObject);
     static bool registered = false;
     if (!registered) {
@@ -58,8 +60,15 @@ BasicWindow::BasicWindow(QWindow *parent) : QQuickView(parent)
     setFlags(Qt::FramelessWindowHint);
     auto *compositor = pryx::platform::CompositorWatch::instance();
     compositing_ = compositor->isRunning();
+    applyClearColor();
     connect(compositor, &pryx::platform::CompositorWatch::runningChanged, this,
             &BasicWindow::compositingChanged);
+    Setting *setting = Setting::instance();
+    connect(setting, &Setting::languageChanged, this, &BasicWindow::updateTitle);
+    connect(setting, &Setting::valueChanged, this, [this](const QString &name) {
+        if (name.isEmpty() || name == QLatin1String("username"))
+            updateTitle();
+    });
 }
 
 BasicWindow::~BasicWindow() = default;
@@ -74,6 +83,19 @@ void BasicWindow::setup()
     rootContext()->setContextProperty(QStringLiteral("core"), coreObject());
     rootContext()->setContextProperty(QStringLiteral("settings"), Setting::instance());
     init();
+    updateTitle();
+}
+
+void BasicWindow::updateTitle()
+{
+    const QString text = titleText();
+    if (!text.isNull())
+        setTitle(text);
+}
+
+void BasicWindow::applyClearColor()
+{
+    setColor(compositing_ ? QColor(Qt::transparent) : QColor(kCardEdge));
 }
 
 void BasicWindow::loadPage(const QString &url)
@@ -282,6 +304,7 @@ void BasicWindow::compositingChanged(bool running)
         return;
     const int before = shadowMargin();
     compositing_ = running;
+    applyClearColor();
     const int after = shadowMargin();
     qCDebug(pryx::lcWindows) << Q_FUNC_INFO << objectName() << running;
     // The page grows or loses its margin now; the card stays where it was.

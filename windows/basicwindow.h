@@ -97,14 +97,24 @@ protected:
     // while there is a margin) for the current size.
     void updateShape();
 
-    // Sets "window", "core" and "settings", then calls init(). Every
-    // concrete constructor calls it last.
+    // Sets "window", "core" and "settings", then calls init() and sets the
+    // title. Every concrete constructor calls it last.
     void setup();
+    // The title in the current language; a null text leaves the title as
+    // it is. Asked again when the language or the user's name changes.
+    virtual QString titleText() const { return QString(); }
+    void updateTitle();
     void checkCenterPosition();
     void loadPage(const QString &url);
 
 private slots:
     void compositingChanged(bool running);
+
+private:
+    // Transparent while a compositor blends the margin; otherwise the
+    // card's edge colour, so that the half-covered pixels of its rounded
+    // corners are not blended with black.
+    void applyClearColor();
 
 protected:
 

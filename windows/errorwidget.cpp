@@ -13,10 +13,11 @@ void ErrorWidget::init()
 {
     setFlags(pryx::framelessOnTop());
     setObjectName(QStringLiteral("ErrorWidget"));
-    setTitle(tr("Error"));
     rootContext()->setContextProperty(QStringLiteral("errorText"), text_);
     loadPage(QStringLiteral("qrc:/qml/qml/Window/ErrorDialog.qml"));
 }
+
+QString ErrorWidget::titleText() const { return tr("Error"); }
 
 void ErrorWidget::setErrorText(QString text)
 {

@@ -16,6 +16,7 @@ public slots:
 
 protected:
     void init() override;
+    QString titleText() const override;
 
 private:
     QString text_;

@@ -16,9 +16,10 @@ void LastUploadWidget::init()
 {
     setFlags(pryx::framelessOnTop());
     setObjectName(QStringLiteral("LastUploadWidget"));
-    setTitle(tr("Upload") + " - " + pryx::userName());
     loadPage(QStringLiteral("qrc:/qml/qml/Window/LastUploadPage.qml"));
 }
+
+QString LastUploadWidget::titleText() const { return pryx::titleWithUser(tr("Upload")); }
 
 void LastUploadWidget::showTimed()
 {

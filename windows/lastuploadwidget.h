@@ -22,6 +22,7 @@ public slots:
 
 protected:
     void init() override;
+    QString titleText() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -25,10 +25,11 @@ void MessageDialog::init()
     // not open behind the main tool window.
     setFlags(pryx::framelessOnTop());
     setObjectName(QStringLiteral("MessagePage"));
-    setTitle(tr("Message"));
     rootContext()->setContextProperty(QStringLiteral("message"), this);
     loadPage(QStringLiteral("qrc:/qml/qml/Window/MessagePage.qml"));
 }
+
+QString MessageDialog::titleText() const { return tr("Message"); }
 
 void MessageDialog::done(int value)
 {

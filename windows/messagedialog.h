@@ -25,6 +25,7 @@ signals:
 
 protected:
     void init() override;
+    QString titleText() const override;
 
 private:
     void reload();

@@ -19,11 +19,12 @@ void SettingWidget::init()
 {
     setFlags(pryx::framelessWindow());
     setObjectName(QStringLiteral("SettingWidget"));
-    setTitle(tr("Settings") + " - " + pryx::userName());
     rootContext()->setContextProperty(QStringLiteral("window"), this);
     rootContext()->setContextProperty(QStringLiteral("hotkeyTools"), new HotkeyTools(this));
     loadPage(QStringLiteral("qrc:/qml/qml/Window/SettingPage.qml"));
 }
+
+QString SettingWidget::titleText() const { return pryx::titleWithUser(tr("Settings")); }
 
 void SettingWidget::setHeight(int arg)
 {

@@ -19,4 +19,5 @@ signals:
 
 protected:
     void init() override;
+    QString titleText() const override;
 };

@@ -13,9 +13,10 @@ void UploadWidget::init()
 {
     setFlags(pryx::framelessOnTop());
     setObjectName(QStringLiteral("UploadWidget"));
-    setTitle(tr("Upload") + " - " + pryx::userName());
     loadPage(QStringLiteral("qrc:/qml/qml/Window/UploadPage.qml"));
 }
+
+QString UploadWidget::titleText() const { return pryx::titleWithUser(tr("Upload")); }
 
 // The rounded mask of the base as for every window: a bare card's
 // transparent corners would show black without it.

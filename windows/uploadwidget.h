@@ -18,5 +18,6 @@ public slots:
 
 protected:
     void init() override;
+    QString titleText() const override;
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -12,4 +12,6 @@ inline constexpr Qt::WindowFlags framelessOnTop()
 }
 // The "username" setting, read when a window sets its title.
 QString userName();
+// "title - user", or the title alone while nobody is logged in.
+QString titleWithUser(const QString &title);
 } // namespace pryx

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -89,28 +90,33 @@ Setting::Setting() : QObject(nullptr)
     cache_.insert(QStringLiteral("mainFontColor"), QString::fromLatin1(pryx::kFontColor));
     cache_.insert(QStringLiteral("mainFontFamily"), QString::fromLatin1(pryx::kFontFamily));
 
-    // The worker's reports arrive inside the connect wait below.
+    // The worker's reports arrive inside the connect wait below. The
+    // database's own reason (English, partly in Qt's language) goes to the
+    // log; the user reads what it means in the program's language.
     connect(database_->worker(), &SqlWorker::databaseReplaced, this,
             [this](const QString &keptAs, const QString &reason, int salvaged) {
+                qCWarning(lcSetting) << Q_FUNC_INFO << "settings file replaced:" << reason;
                 if (keptAs.isEmpty())
-                    reportDatabaseError(tr("The settings file could not be read (%1) and could not be moved "
-                                           "aside; settings are kept only until the program ends.").arg(reason));
+                    reportDatabaseError(tr("The settings file could not be read and could not be moved "
+                                           "aside; settings are kept only until the program ends."));
                 else if (salvaged == 0)
-                    reportDatabaseError(tr("The settings file could not be read (%1). It was kept as \"%2\"; "
+                    reportDatabaseError(tr("The settings file could not be read. It was kept as \"%1\"; "
                                            "none of its values could be read, the settings were reset.")
-                                            .arg(reason, keptAs));
+                                            .arg(keptAs));
                 else
-                    reportDatabaseError(tr("The settings file could not be read (%1). It was kept as \"%2\"; "
-                                           "%3 of its values were read from it and kept, the others were reset.")
-                                            .arg(reason, keptAs).arg(salvaged));
+                    reportDatabaseError(tr("The settings file could not be read. It was kept as \"%1\"; "
+                                           "%2 of its values were read from it and kept, the others were reset.")
+                                            .arg(keptAs).arg(salvaged));
             });
     connect(database_->worker(), &SqlWorker::databaseBusy, this, [this](const QString &reason) {
-        reportDatabaseError(tr("The settings file is in use by another program (%1). Settings are taken from "
-                               "memory, and changes are saved as soon as the file is free.").arg(reason));
+        qCWarning(lcSetting) << Q_FUNC_INFO << "settings file locked:" << reason;
+        reportDatabaseError(tr("The settings file is in use by another program. Settings are taken from "
+                               "memory, and changes are saved as soon as the file is free."));
     });
     connect(database_->worker(), &SqlWorker::databaseFree, this, &Setting::databaseAnswersAgain);
     connect(database_->worker(), &SqlWorker::databaseFailed, this, [this](const QString &reason) {
-        reportDatabaseError(tr("The settings could not be saved: %1").arg(reason));
+        qCWarning(lcSetting) << Q_FUNC_INFO << "settings not saved:" << reason;
+        reportDatabaseError(tr("The settings could not be saved."));
     });
     connect(database_, &SqlDatabase::stalled, this, [this] {
         if (stallReported_)
@@ -456,6 +462,9 @@ void Setting::loadQtTranslation(const QString &language)
 {
     if (!qtTranslator_)
         qtTranslator_ = new QTranslator(this);
+    // Dates and numbers that Qt writes (the file dialog's list) follow too.
+    QLocale::setDefault(language == QLatin1String("ru") ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                        : QLocale(QLocale::English, QLocale::UnitedStates));
     // English is Qt's source language: no catalogue at all.
     QCoreApplication::removeTranslator(qtTranslator_);
     if (language == QLatin1String("en"))

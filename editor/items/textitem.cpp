@@ -243,7 +243,7 @@ TextItem::KeyHandler TextItem::keyHandler(int key, bool ctrl)
         {Qt::Key_Alt, Ctrl::Any, &TextItem::ignoreKey},
         {Qt::Key_AltGr, Ctrl::Any, &TextItem::ignoreKey},
         {Qt::Key_CapsLock, Ctrl::Any, &TextItem::ignoreKey},
-        {Qt::Key_Escape, Ctrl::Any, &TextItem::ignoreKey},
+        {Qt::Key_Escape, Ctrl::Any, &TextItem::endEditing},
         {Qt::Key_Enter, Ctrl::Any, &TextItem::newLine},
         {Qt::Key_Return, Ctrl::Any, &TextItem::newLine},
         {Qt::Key_A, Ctrl::Held, &TextItem::selectAll},
@@ -271,6 +271,17 @@ TextItem::KeyHandler TextItem::keyHandler(int key, bool ctrl)
 }
 
 TextItem::KeyResult TextItem::ignoreKey(QKeyEvent *) { return KeyResult::Ignored; }
+
+// Escape ends the typing and keeps the text; the next Escape goes on to
+// the view.
+TextItem::KeyResult TextItem::endEditing(QKeyEvent *)
+{
+    clearTextSelection();
+    caretVisible_ = false;
+    editingOff_ = true;
+    caretTimer_.stop();
+    return KeyResult::Changed;
+}
 
 // Enter grows the box downwards.
 TextItem::KeyResult TextItem::newLine(QKeyEvent *)
@@ -626,6 +637,9 @@ void TextItem::mouseReleaseEvent(QMouseEvent *event)
 void TextItem::mouseDoubleClickEvent(QMouseEvent *event)
 {
     editingOff_ = false;
+    // Ended by Escape, the item kept its focus: the caret comes back here.
+    if (!caretTimer_.isActive())
+        caretTimer_.start(200);
     setFocus(true);
     event->accept();
 }

@@ -82,6 +82,7 @@ private:
     // The key-to-action table of the box while it is edited.
     static KeyHandler keyHandler(int key, bool ctrl);
     KeyResult ignoreKey(QKeyEvent *event);
+    KeyResult endEditing(QKeyEvent *event);
     KeyResult newLine(QKeyEvent *event);
     KeyResult selectAll(QKeyEvent *event);
     KeyResult copySelection(QKeyEvent *event);

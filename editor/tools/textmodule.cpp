@@ -2,6 +2,8 @@
 #include "editor/editorlog.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include "editor/items/arrowitem.h"
 #include "editor/items/textitem.h"
@@ -24,6 +26,10 @@ void TextModule::paintItem(PPainterArea *area, QPoint p)
     if (!arrows)
         return;
     if (!arrowStarted_) {
+        // A hand that shakes during a click draws no callout: an arrow of
+        // a pixel or two would stay in the picture as a speck.
+        if ((p - pressPoint_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return;
         arrows->beginPaintItem(area, pressPoint_);
         arrowStarted_ = true;
         return;

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../../Component" as Pc
 
 // One of a group of exclusive buttons (storage target, language); the group
 // binds `check` and turns a button on when it emits click().
@@ -7,6 +8,11 @@ Rectangle {
     property string text: ""
     property bool check: false
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space choose it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     implicitWidth: Math.max(80, label.implicitWidth + 24)
     implicitHeight: 26
     width: implicitWidth
@@ -26,6 +32,7 @@ Rectangle {
         font.pixelSize: 13
         font.bold: root.check
     }
+    Pc.FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

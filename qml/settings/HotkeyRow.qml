@@ -8,13 +8,19 @@ Item {
     property string label: ""
     property string hotkey: ""
     property bool editing: false
+    // Another program holds the key: the grab was refused.
+    property bool taken: false
     readonly property bool inputFocused: input.activeFocusInput
     // The text shown before the input took the focus.
     property string oldText: ""
+    readonly property color takenColor: "#d93025"
+    // The input was opened from the keyboard: the focus goes back to
+    // "Change" when it closes.
+    property bool openedByKey: false
     signal changeClicked()
     signal keyPressed(var event)
     implicitWidth: 540
-    implicitHeight: 30
+    implicitHeight: note.visible ? line.height + note.height : line.height
     width: implicitWidth
     height: implicitHeight
 
@@ -24,14 +30,23 @@ Item {
         input.setFocus()
     }
     function close() {
+        var refocus = openedByKey && input.activeFocusInput
+        openedByKey = false
         editing = false
         input.text = hotkey
+        if (refocus)
+            changeLink.forceActiveFocus()
     }
 
+    Item {
+        id: line
+        width: parent.width
+        height: 30
+    }
     Text {
         id: name
         width: 170
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: line.verticalCenter
         text: root.label
         color: settings.getValue("mainFontColor")
         font.family: settings.getValue("mainFontFamily")
@@ -42,10 +57,10 @@ Item {
         objectName: "hotkeyText"
         x: name.width + 10
         width: 220
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: line.verticalCenter
         visible: !root.editing
         text: root.hotkey
-        color: settings.getValue("mainFontColor")
+        color: root.taken ? root.takenColor : settings.getValue("mainFontColor")
         font.family: settings.getValue("mainFontFamily")
         font.pixelSize: 13
         font.bold: true
@@ -56,7 +71,7 @@ Item {
         x: name.width + 6
         width: 226
         height: 28
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: line.verticalCenter
         visible: root.editing
         readOnly: true
         onActiveFocusInputChanged: {
@@ -70,10 +85,27 @@ Item {
         onKeyPress: root.keyPressed(event)
     }
     Pc.Link {
+        id: changeLink
         objectName: "changeLink"
         x: name.width + 250
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: line.verticalCenter
         text: qsTr("Change") + core.emptyString
-        onClick: root.changeClicked()
+        onClick: {
+            root.openedByKey = activeFocus
+            root.changeClicked()
+        }
+    }
+    Text {
+        id: note
+        objectName: "takenNote"
+        x: name.width + 10
+        anchors.top: line.bottom
+        width: 330
+        visible: root.taken && !root.editing
+        text: qsTr("Used by another program: choose another key") + core.emptyString
+        color: root.takenColor
+        font.family: settings.getValue("mainFontFamily")
+        font.pixelSize: 12
+        elide: Text.ElideRight
     }
 }

@@ -152,19 +152,6 @@ Item {
         function onCheckConnectionFinished() { root.checking = false }
     }
 
-    // Tab and Shift+Tab move between the fields.
-    Keys.onTabPressed: moveFocus(1)
-    Keys.onBacktabPressed: moveFocus(-1)
-    function moveFocus(step) {
-        for (var i = 0; i < fields.length; ++i) {
-            if (fields[i].inputFocus) {
-                fields[(i + step + fields.length) % fields.length].focus()
-                return
-            }
-        }
-        fields[0].focus()
-    }
-
     Grid {
         id: grid
         columns: 2

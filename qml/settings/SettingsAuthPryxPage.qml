@@ -48,6 +48,7 @@ Item {
         }
         Pc.Link {
             objectName: "logoutLink"
+            visible: root.loggedIn
             text: qsTr("Logout") + core.emptyString
             onClick: if (root.account) root.account.exit()
         }

@@ -18,10 +18,11 @@ Item {
     // The stored texts the rows last showed.
     property var base: ({})
     function load(fragment, full, quick) {
-        fragmentRow.hotkey = fragment
-        fullRow.hotkey = full
-        quickRow.hotkey = quick
-        base = { "keyFragmentScreen": fragment, "keySnapshotScreen": full, "keyQuickFragmentScreen": quick }
+        fragmentRow.hotkey = displayed(fragment)
+        fullRow.hotkey = displayed(full)
+        quickRow.hotkey = displayed(quick)
+        base = { "keyFragmentScreen": fragmentRow.hotkey, "keySnapshotScreen": fullRow.hotkey,
+                 "keyQuickFragmentScreen": quickRow.hotkey }
     }
     // A hotkey stored meanwhile reaches a row that is neither being edited
     // nor changed by the user.
@@ -32,7 +33,7 @@ Item {
                 var key = root.keys[i]
                 if (name !== "" && name !== key)
                     continue
-                var text = "" + settings.getValue(key)
+                var text = root.displayed("" + settings.getValue(key))
                 if (!root.rows[i].editing && root.rows[i].hotkey === root.base[key])
                     root.rows[i].hotkey = text
                 root.base[key] = text
@@ -56,6 +57,22 @@ Item {
             return hotkeyTools.normalized(text)
         return text.replace(/Print Screen/g, "Print").replace(/ /g, "")
     }
+    // One spelling of every key ("Print" is shown as "Print Screen").
+    function displayed(text) {
+        if (typeof hotkeyTools !== "undefined" && hotkeyTools)
+            return hotkeyTools.displayed(text)
+        return text.replace(/(^|\+ *)Print *$/, "$1Print Screen")
+    }
+    // The hotkeys another program holds; only the settings window knows them.
+    readonly property var takenKeys: (typeof hotkeyTools !== "undefined" && hotkeyTools) ? hotkeyTools.takenKeys : []
+    function takenElsewhere(text) {
+        var n = normalized(text)
+        for (var i = 0; i < takenKeys.length; ++i) {
+            if (normalized(takenKeys[i]) === n)
+                return true
+        }
+        return false
+    }
     function isTaken(text, row) {
         var n = normalized(text)
         for (var i = 0; i < rows.length; ++i) {
@@ -67,7 +84,7 @@ Item {
     function take(row, text) {
         if (isTaken(text, row))
             return
-        row.hotkey = text
+        row.hotkey = displayed(text)
         row.close()
     }
     function modifierText(mods) {
@@ -132,6 +149,7 @@ Item {
         HotkeyRow {
             id: fragmentRow
             objectName: "fragmentRow"
+            taken: root.takenElsewhere(hotkey)
             label: qsTr("Fragment screen") + core.emptyString
             onChangeClicked: root.startEditing(fragmentRow)
             onKeyPressed: root.keyPressed(fragmentRow, event)
@@ -139,6 +157,7 @@ Item {
         HotkeyRow {
             id: fullRow
             objectName: "fullRow"
+            taken: root.takenElsewhere(hotkey)
             label: qsTr("Full screen") + core.emptyString
             onChangeClicked: root.startEditing(fullRow)
             onKeyPressed: root.keyPressed(fullRow, event)
@@ -146,6 +165,7 @@ Item {
         HotkeyRow {
             id: quickRow
             objectName: "quickRow"
+            taken: root.takenElsewhere(hotkey)
             label: qsTr("Quick screen") + core.emptyString
             onChangeClicked: root.startEditing(quickRow)
             onKeyPressed: root.keyPressed(quickRow, event)

@@ -2,10 +2,104 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AudioImageFile</name>
+    <message>
+        <source>the file is too short for an image-with-audio file</source>
+        <translation>файл слишком короткий для файла изображения со звуком</translation>
+    </message>
+    <message>
+        <source>it is not an image-with-audio file</source>
+        <translation>это не файл изображения со звуком</translation>
+    </message>
+    <message>
+        <source>its format version %1 is not supported</source>
+        <translation>версия его формата (%1) не поддерживается</translation>
+    </message>
+    <message>
+        <source>the file is damaged: it ends before the lengths its header gives, past the end</source>
+        <translation>файл повреждён: он кончается раньше, чем указано в его заголовке</translation>
+    </message>
+    <message>
+        <source>the file is damaged: trailing bytes follow its picture and sound</source>
+        <translation>файл повреждён: после изображения и звука в нём есть лишние байты</translation>
+    </message>
+    <message>
+        <source>its picture or sound is too large</source>
+        <translation>изображение или звук в нём слишком велики</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>файла не существует</translation>
+    </message>
+    <message>
+        <source>there is no permission to read it</source>
+        <translation>нет прав на его чтение</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не удаётся прочитать</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <translation>папки не существует</translation>
+    </message>
+    <message>
+        <source>there is no permission to write in its folder</source>
+        <translation>нет прав на запись в его папку</translation>
+    </message>
+    <message>
+        <source>the file cannot be written; the disk may be full</source>
+        <translation>файл не удаётся записать; возможно, диск заполнен</translation>
+    </message>
+    <message>
+        <source>The audio library is not available.</source>
+        <translation>Звуковая библиотека недоступна.</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2.</source>
+        <translation>Не удаётся открыть «%1»: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2.</source>
+        <translation>Не удаётся записать «%1»: %2.</translation>
+    </message>
+</context>
+<context>
     <name>AudioImagePlayer</name>
     <message>
         <source>Player</source>
         <translation>Проигрыватель</translation>
+    </message>
+</context>
+<context>
+    <name>AudioThreadPlay</name>
+    <message>
+        <source>Broken WAV format chunk.</source>
+        <translation>Звук повреждён: испорчено описание формата WAV.</translation>
+    </message>
+    <message>
+        <source>Unsupported WAV audio format.</source>
+        <translation>Этот формат звука WAV не поддерживается.</translation>
+    </message>
+    <message>
+        <source>WAV data before its format.</source>
+        <translation>Звук повреждён: данные WAV идут раньше описания формата.</translation>
+    </message>
+    <message>
+        <source>WAV file without audio data.</source>
+        <translation>В звуке WAV нет звуковых данных.</translation>
+    </message>
+    <message>
+        <source>Raw audio format not supported by backend, cannot play audio.</source>
+        <translation>Звуковое устройство не поддерживает этот формат, звук не воспроизводится.</translation>
+    </message>
+    <message>
+        <source>The audio output cannot be opened.</source>
+        <translation>Не удаётся открыть звуковое устройство.</translation>
     </message>
 </context>
 <context>
@@ -57,10 +151,6 @@
     <message>
         <source>The service sent no access token</source>
         <translation>Сервис не прислал ключ доступа</translation>
-    </message>
-    <message>
-        <source>No answer in time</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -166,15 +256,63 @@
     </message>
     <message>
         <source>Pryx %1 could not be installed (%2). Pryx %3 keeps running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось установить Pryx %1 (%2). Работает Pryx %3.</translation>
     </message>
     <message>
         <source>update</source>
-        <translation type="unfinished"></translation>
+        <translation>обновление</translation>
     </message>
     <message>
         <source>it did not start</source>
-        <translation type="unfinished"></translation>
+        <translation>он не запустился</translation>
+    </message>
+    <message>
+        <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
+        <translation>Сочетание клавиш %1 занято другой программой и здесь не работает. Выберите другое на вкладке «Клавиши» в настройках.</translation>
+    </message>
+    <message>
+        <source>The hotkeys %1 are used by another program and do not work here. Choose others on the Hot key tab of the settings.</source>
+        <translation>Сочетания клавиш %1 заняты другой программой и здесь не работают. Выберите другие на вкладке «Клавиши» в настройках.</translation>
+    </message>
+    <message>
+        <source>No program could open the address.</source>
+        <translation>Ни одна программа не смогла открыть адрес.</translation>
+    </message>
+    <message>
+        <source>No program could open the link. It is on the clipboard: %1</source>
+        <translation>Ни одна программа не смогла открыть ссылку. Она скопирована в буфер обмена: %1</translation>
+    </message>
+    <message>
+        <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
+        <translation>В сеансе Wayland горячие клавиши Pryx работают, только пока активна программа X11. Чтобы делать снимки из любого окна, назначьте команды «pryx -screen», «pryx -full-screen» и «pryx -quick-screen» сочетаниям клавиш в настройках клавиатуры вашего рабочего стола.</translation>
+    </message>
+    <message>
+        <source>Nothing was captured.</source>
+        <translation>Снимок не сделан.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: this Wayland desktop offers no screenshot portal (xdg-desktop-portal with the portal of your desktop).</source>
+        <translation>Не удалось снять экран: этот рабочий стол Wayland не предоставляет портал снимков экрана (xdg-desktop-portal с порталом вашего рабочего стола).</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: taking a screenshot was not allowed.</source>
+        <translation>Не удалось снять экран: снимок экрана не разрешён.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal refused.</source>
+        <translation>Не удалось снять экран: портал снимков экрана рабочего стола отказал.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal did not answer within %1 seconds.</source>
+        <translation>Не удалось снять экран: портал снимков экрана рабочего стола не ответил за %1 с.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the picture from the desktop&apos;s screenshot portal could not be read.</source>
+        <translation>Не удалось снять экран: не удалось прочитать изображение от портала снимков экрана.</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: another screenshot is still being taken.</source>
+        <translation>Не удалось снять экран: ещё не завершён предыдущий снимок экрана.</translation>
     </message>
 </context>
 <context>
@@ -194,12 +332,39 @@
         <source>Error</source>
         <translation>Ошибка</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
 </context>
 <context>
     <name>ErrorWidget</name>
     <message>
         <source>Error</source>
         <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 КБ</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 ГБ</translation>
     </message>
 </context>
 <context>
@@ -241,6 +406,14 @@
     <message>
         <source>SFTP connection is avaliable</source>
         <translation>SFTP-соединение доступно</translation>
+    </message>
+    <message>
+        <source>SFTP upload failed: the connection to %1 was lost (%2)</source>
+        <translation>Ошибка загрузки по SFTP: соединение с %1 прервано (%2)</translation>
+    </message>
+    <message>
+        <source>SFTP server %1: its host key has changed since the first connection, so the connection was refused. If the key was changed on purpose, remove the line of %1 from the file %2.</source>
+        <translation>SFTP-сервер %1: его ключ изменился со времени первого подключения, поэтому подключение отклонено. Если ключ сменили намеренно, удалите строку %1 из файла %2.</translation>
     </message>
 </context>
 <context>
@@ -379,6 +552,10 @@
         <source>Change</source>
         <translation>Изменить</translation>
     </message>
+    <message>
+        <source>Used by another program: choose another key</source>
+        <translation>Занято другой программой: выберите другое сочетание</translation>
+    </message>
 </context>
 <context>
     <name>LastUploadPage</name>
@@ -515,6 +692,89 @@
     </message>
 </context>
 <context>
+    <name>NetworkFailure</name>
+    <message>
+        <source>it is self-signed</source>
+        <translation>он самоподписанный</translation>
+    </message>
+    <message>
+        <source>it has expired</source>
+        <translation>срок его действия истёк</translation>
+    </message>
+    <message>
+        <source>it is not valid yet</source>
+        <translation>он ещё не вступил в силу</translation>
+    </message>
+    <message>
+        <source>it was issued for another name (%1)</source>
+        <translation>он выдан для другого имени (%1)</translation>
+    </message>
+    <message>
+        <source>its issuer is not trusted</source>
+        <translation>его издателю нет доверия</translation>
+    </message>
+    <message>
+        <source>it has been revoked</source>
+        <translation>он отозван</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection</source>
+        <translation>Прокси-сервер %1 отказал в соединении</translation>
+    </message>
+    <message>
+        <source>The proxy %1 closed the connection</source>
+        <translation>Прокси-сервер %1 закрыл соединение</translation>
+    </message>
+    <message>
+        <source>The proxy %1 was not found</source>
+        <translation>Прокси-сервер %1 не найден</translation>
+    </message>
+    <message>
+        <source>The proxy %1 did not answer in time</source>
+        <translation>Прокси-сервер %1 не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the login: check the proxy user and password</source>
+        <translation>Прокси-сервер %1 не принял логин: проверьте имя пользователя и пароль прокси</translation>
+    </message>
+    <message>
+        <source>The proxy %1 asks for a login: enter the proxy user and password</source>
+        <translation>Прокси-сервер %1 требует вход: укажите имя пользователя и пароль прокси</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection to %2</source>
+        <translation>Прокси-сервер %1 отказал в соединении с %2</translation>
+    </message>
+    <message>
+        <source>The proxy %1 could not connect to %2</source>
+        <translation>Прокси-серверу %1 не удалось соединиться с %2</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the request with the stored login: check the proxy user and password (%2)</source>
+        <translation>Прокси-сервер %1 отклонил запрос с сохранённым логином: проверьте имя пользователя и пароль прокси (%2)</translation>
+    </message>
+    <message>
+        <source>The proxy %1 failed: %2</source>
+        <translation>Ошибка прокси-сервера %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation>%1 не ответил за %2 с</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2</source>
+        <translation>Сертификату %1 нет доверия: %2</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed: %2</source>
+        <translation>Не удалось установить защищённое соединение с %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not answer in time</source>
+        <translation>%1 не ответил вовремя</translation>
+    </message>
+</context>
+<context>
     <name>ProxyPage</name>
     <message>
         <source>Proxy setting</source>
@@ -630,14 +890,6 @@
 <context>
     <name>Setting</name>
     <message>
-        <source>The settings file could not be read (%1) and could not be moved aside; settings are kept only until the program ends.</source>
-        <translation>Не удалось прочитать файл настроек (%1) и переместить его; настройки сохранятся только до завершения программы.</translation>
-    </message>
-    <message>
-        <source>The settings could not be saved: %1</source>
-        <translation>Не удалось сохранить настройки: %1</translation>
-    </message>
-    <message>
         <source>Slect screen capture game path</source>
         <translation>Выберите папку для снимков из игр</translation>
     </message>
@@ -666,18 +918,6 @@
         <translation>вход в Dropbox</translation>
     </message>
     <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; none of its values could be read, the settings were reset.</source>
-        <translation>Не удалось прочитать файл настроек (%1). Он сохранён как «%2»; ни одно значение из него прочитать не удалось, настройки сброшены.</translation>
-    </message>
-    <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; %3 of its values were read from it and kept, the others were reset.</source>
-        <translation>Не удалось прочитать файл настроек (%1). Он сохранён как «%2»; из него прочитано и сохранено значений: %3, остальные сброшены.</translation>
-    </message>
-    <message>
-        <source>The settings file is in use by another program (%1). Settings are taken from memory, and changes are saved as soon as the file is free.</source>
-        <translation>Файл настроек занят другой программой (%1). Настройки берутся из памяти, а изменения будут сохранены, как только файл освободится.</translation>
-    </message>
-    <message>
         <source>The settings database does not answer; settings are taken from memory and changes are kept until it answers again.</source>
         <translation>База настроек не отвечает; настройки берутся из памяти, а изменения будут сохранены, когда она снова ответит.</translation>
     </message>
@@ -704,6 +944,26 @@
     <message>
         <source>The key of the encrypted settings could not be saved in &quot;%1&quot;; logins and passwords are kept only until the program ends.</source>
         <translation>Не удалось сохранить ключ зашифрованных настроек в «%1»; логины и пароли будут храниться только до закрытия программы.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read and could not be moved aside; settings are kept only until the program ends.</source>
+        <translation>Не удалось прочитать файл настроек и переместить его; настройки сохранятся только до завершения программы.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read. It was kept as &quot;%1&quot;; none of its values could be read, the settings were reset.</source>
+        <translation>Не удалось прочитать файл настроек. Он сохранён как «%1»; ни одно значение из него прочитать не удалось, настройки сброшены.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read. It was kept as &quot;%1&quot;; %2 of its values were read from it and kept, the others were reset.</source>
+        <translation>Не удалось прочитать файл настроек. Он сохранён как «%1»; прочитано и сохранено значений: %2, остальные настройки сброшены.</translation>
+    </message>
+    <message>
+        <source>The settings file is in use by another program. Settings are taken from memory, and changes are saved as soon as the file is free.</source>
+        <translation>Файл настроек занят другой программой. Настройки берутся из памяти, а изменения будут сохранены, как только файл освободится.</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved.</source>
+        <translation>Не удалось сохранить настройки.</translation>
     </message>
 </context>
 <context>
@@ -1130,11 +1390,11 @@
     </message>
     <message>
         <source>The update was refused: its address is not a secure (https) one.</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление отклонено: его адрес не защищён (не https).</translation>
     </message>
     <message>
         <source>The update is larger than allowed and was refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление больше допустимого размера и отклонено.</translation>
     </message>
     <message>
         <source>Pryx %1 is available, but it cannot be installed: the folder %2 is not writable. Pryx %3 keeps running.</source>

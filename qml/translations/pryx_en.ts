@@ -2,9 +2,103 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AudioImageFile</name>
+    <message>
+        <source>the file is too short for an image-with-audio file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not an image-with-audio file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its format version %1 is not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is damaged: it ends before the lengths its header gives, past the end</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is damaged: trailing bytes follow its picture and sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its picture or sound is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no permission to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no permission to write in its folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file cannot be written; the disk may be full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio library is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AudioImagePlayer</name>
     <message>
         <source>Player</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioThreadPlay</name>
+    <message>
+        <source>Broken WAV format chunk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported WAV audio format.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAV data before its format.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAV file without audio data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Raw audio format not supported by backend, cannot play audio.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio output cannot be opened.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -56,10 +150,6 @@
     </message>
     <message>
         <source>The service sent no access token</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No answer in time</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -176,6 +266,54 @@
         <source>it did not start</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>In a Wayland session the hotkeys of Pryx work only while an X11 program has the focus. To capture from anywhere, bind &quot;pryx -screen&quot;, &quot;pryx -full-screen&quot; and &quot;pryx -quick-screen&quot; to shortcuts in your desktop&apos;s keyboard settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was captured.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: this Wayland desktop offers no screenshot portal (xdg-desktop-portal with the portal of your desktop).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: taking a screenshot was not allowed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop&apos;s screenshot portal did not answer within %1 seconds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the picture from the desktop&apos;s screenshot portal could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: another screenshot is still being taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hotkey %1 is used by another program and does not work here. Choose another one on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hotkeys %1 are used by another program and do not work here. Choose others on the Hot key tab of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program could open the link. It is on the clipboard: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CurlUploadThread</name>
@@ -194,12 +332,38 @@
         <source>Error</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished">Ok</translation>
+    </message>
 </context>
 <context>
     <name>ErrorWidget</name>
     <message>
         <source>Error</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -240,6 +404,14 @@
     </message>
     <message>
         <source>SFTP connection is avaliable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP upload failed: the connection to %1 was lost (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP server %1: its host key has changed since the first connection, so the connection was refused. If the key was changed on purpose, remove the line of %1 from the file %2.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -379,6 +551,10 @@
         <source>Change</source>
         <translation>Change</translation>
     </message>
+    <message>
+        <source>Used by another program: choose another key</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LastUploadPage</name>
@@ -515,6 +691,89 @@
     </message>
 </context>
 <context>
+    <name>NetworkFailure</name>
+    <message>
+        <source>it is self-signed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not valid yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it was issued for another name (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its issuer is not trusted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has been revoked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 was not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 did not answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the login: check the proxy user and password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 asks for a login: enter the proxy user and password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 could not connect to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the request with the stored login: check the proxy user and password (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy %1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 did not answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ProxyPage</name>
     <message>
         <source>Proxy setting</source>
@@ -630,14 +889,6 @@
 <context>
     <name>Setting</name>
     <message>
-        <source>The settings file could not be read (%1) and could not be moved aside; settings are kept only until the program ends.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings could not be saved: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Slect screen capture game path</source>
         <translation type="unfinished"></translation>
     </message>
@@ -666,18 +917,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; none of its values could be read, the settings were reset.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings file could not be read (%1). It was kept as &quot;%2&quot;; %3 of its values were read from it and kept, the others were reset.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings file is in use by another program (%1). Settings are taken from memory, and changes are saved as soon as the file is free.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The settings database does not answer; settings are taken from memory and changes are kept until it answers again.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -703,6 +942,26 @@
     </message>
     <message>
         <source>The key of the encrypted settings could not be saved in &quot;%1&quot;; logins and passwords are kept only until the program ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file could not be read and could not be moved aside; settings are kept only until the program ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file could not be read. It was kept as &quot;%1&quot;; none of its values could be read, the settings were reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file could not be read. It was kept as &quot;%1&quot;; %2 of its values were read from it and kept, the others were reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file is in use by another program. Settings are taken from memory, and changes are saved as soon as the file is free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings could not be saved.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

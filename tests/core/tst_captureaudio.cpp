@@ -203,14 +203,14 @@ private slots:
         QCOMPARE(settings->getValue("lastSavePath").toString(), QDir(folder).absolutePath());
     }
 
-    // Without a recording the save offers the image format only.
+    // Without a recording the save offers the image formats only.
     void saveWithoutRecordingOffersTheImage()
     {
         QVERIFY(writeFile(audioDir() + "/notes.txt", "x"));
         dialogAnswer.clear();
         core->screenSaveToDisk(capture(Qt::green));
         QCOMPARE(dialogs, 1);
-        QCOMPARE(lastFilter, QString("*.png"));
+        QCOMPARE(lastFilter, QString("PNG (*.png);;JPG (*.jpg);;JPEG (*.jpeg)"));
         QVERIFY(tmpFiles("*.pia").isEmpty());
     }
 

@@ -249,6 +249,21 @@ private slots:
         QCOMPARE(child.readAllStandardError(), QByteArray());
         QVERIFY(!child.readAllStandardOutput().contains("Opening image"));
     }
+
+    // A Wayland session may ask every Qt program for Qt's Wayland platform;
+    // Pryx runs on X11 (Xwayland) all the same.
+    void waylandPlatformAskedFor()
+    {
+        QFile::remove(pryx::dataPath() + "pryx.lock");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        pryx::test::RunningChild child;
+        QVERIFY(child.start(pryx::test::programPath(), {"-debug"}, env));
+        QVERIFY2(child.waitFor(kLoopStarted), child.output().constData());
+        QVERIFY(child.running());
+        child.stop();
+        QFile::remove(pryx::dataPath() + "pryx.lock");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -352,7 +352,7 @@ private slots:
     {
         QTest::addColumn<QString>("title");      // empty: no window under the selection
         QTest::addColumn<bool>("showActive");
-        QTest::addColumn<QString>("expected");   // empty: the time stamp
+        QTest::addColumn<QString>("expected");   // empty: the date and time, as saved copies are named
         QTest::newRow("window title") << "Quarterly report" << true << "Quarterly report";
         QTest::newRow("stripped title") << "Re:port? #1 <draft>" << true << "Report 1 draft";
         QTest::newRow("control characters") << "Tab\there" << true << "Tabhere";
@@ -381,7 +381,8 @@ private slots:
         const QString name = QFileInfo(lastProposed).completeBaseName();
         QCOMPARE(QFileInfo(lastProposed).absolutePath(), QDir(pryx::test::testRoot()).absolutePath());
         if (expected.isEmpty())
-            QVERIFY2(QRegularExpression("^\\d{13}$").match(name).hasMatch(), qPrintable(name));
+            QVERIFY2(QRegularExpression("^\\d\\d-\\d\\d-\\d{4} \\d\\d-\\d\\d-\\d\\d$").match(name).hasMatch(),
+                     qPrintable(name));
         else
             QCOMPARE(name, expected);
         QVERIFY(lastProposed.endsWith(".png"));
@@ -427,6 +428,42 @@ private slots:
         dialogAnswer = folder + "/retry.jpg";
         s->saveScreen();
         QCOMPARE(readFile(folder + "/retry.jpg"), encode(expected, "JPG", 90));
+        waitGone(s);
+    }
+
+    // Where the save dialog opens: the folder of the last save, else the
+    // pictures folder, else home (a folder that is gone does not count).
+    void saveDialogFolder_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last save") << "/last" << true << "/last";
+        QTest::newRow("last save gone") << "/gone" << true << "pictures";
+        QTest::newRow("no pictures folder") << "" << false << "home";
+    }
+    void saveDialogFolder()
+    {
+        QFETCH(QString, last);
+        QFETCH(bool, pictures);
+        QFETCH(QString, expected);
+        const QString root = pryx::test::testRoot();
+        QDir(root + "/last").mkpath(".");
+        QDir(root + "/gone").removeRecursively();
+        const QString picturesDir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QDir(picturesDir).removeRecursively();
+        if (pictures)
+            QVERIFY(QDir().mkpath(picturesDir));
+        set("lastSavePath", last.isEmpty() ? QString() : root + last);
+        QPointer<SurfaceWidget> s = openSurface(QRect(30, 40, 64, 48));
+        QVERIFY(s);
+        dialogAnswer.clear();
+        s->saveScreen();
+        QCOMPARE(dialogs, 1);
+        const QString folder = expected == "pictures" ? picturesDir
+                               : expected == "home"   ? QDir::homePath()
+                                                      : root + expected;
+        QCOMPARE(QFileInfo(lastProposed).absolutePath(), QDir(folder).absolutePath());
         waitGone(s);
     }
 

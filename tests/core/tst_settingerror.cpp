@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "windows/errorwidget.h"
 
+#include "support/quickitems.h"
 #include "support/testsupport.h"
 #include "support/sqlfile.h"
 #include "support/topwindows.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -81,9 +83,13 @@ private slots:
         QTRY_VERIFY(gone.isNull() || !gone->isVisible());
     }
 
+    // In Russian: the whole text in the program's language, without the
+    // database's own words; Ok closes the window.
     void lastingLockIsShownOnce()
     {
         Setting *s = Setting::instance();
+        s->setLanguage(QStringLiteral("ru"));
+        const auto english = qScopeGuard([s] { s->setLanguage(QStringLiteral("en")); });
         QVERIFY(s->flush());
         QSignalSpy reported(s, &Setting::databaseError);
 
@@ -98,8 +104,10 @@ private slots:
 
         s->setValue(QStringLiteral("widthTextLine"), QStringLiteral("17"));
         QTRY_COMPARE_WITH_TIMEOUT(shownWindowsOf<ErrorWidget>().size(), 1, 14000);
-        const QString text = shownWindowsOf<ErrorWidget>().first()->errorText();
-        QVERIFY2(text.contains("in use by another program"), qPrintable(text));
+        ErrorWidget *window = shownWindowsOf<ErrorWidget>().first();
+        QCOMPARE(window->errorText(),
+                 QString::fromUtf8("Файл настроек занят другой программой. Настройки берутся из памяти, а изменения "
+                                   "будут сохранены, как только файл освободится."));
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
 
         // Held for 15 s in all, then let go.
@@ -113,6 +121,13 @@ private slots:
         QCOMPARE(reported.count(), 1);
         QCOMPARE(shownWindowsOf<ErrorWidget>().size(), 1);
         QVERIFY(QDir(pryx::dataPath()).entryList({"setting.damaged-*"}, QDir::Files).size() == 1);
+
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *ok = pryx::test::itemNamed(window->rootObject(), QStringLiteral("okButton"));
+        QVERIFY(ok && ok->isVisible());
+        QCOMPARE(ok->property("text").toString(), QString::fromUtf8("ОК"));
+        pryx::test::clickItem(window, ok);
+        QTRY_COMPARE(shownWindowsOf<ErrorWidget>().size(), 0);
     }
 };
 

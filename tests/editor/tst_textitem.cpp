@@ -136,7 +136,7 @@ private slots:
             << "abc{Enter}d{PgUp}{End}{S+Down}x" << "abc\ndx" << QPoint(2, 1);
         QTest::newRow("ctrl right and left by words")
             << "ab cd ef{Home}{C+Right}x{End}{C+Left}y" << "ab xcd yef" << QPoint(8, 0);
-        QTest::newRow("keys that insert nothing") << "ab{F1}{Shift}{S+Home}{Esc}c" << "abc" << QPoint(3, 0);
+        QTest::newRow("keys that insert nothing") << "ab{F1}{Shift}{S+Home}c" << "abc" << QPoint(3, 0);
         QTest::newRow("ctrl a then backspace") << "ab{Enter}cd{C+A}{BS}x" << "x" << QPoint(1, 0);
     }
 
@@ -153,6 +153,71 @@ private slots:
         QCOMPARE(item->text(), text);
         QCOMPARE(QPoint(item->caretColumn(), item->caretLine()), caret);
         QCOMPARE(item->lines().size(), text.count('\n') + 1);
+    }
+
+    // Escape ends the text being typed and keeps it; the next Escape, and
+    // keys after it, go on to the view as for any other item.
+    void escapeEndsTheTyping()
+    {
+        Scene scene;
+        TextItem *item = clickText(scene, QPoint(60, 150));
+        QVERIFY(item);
+        type(scene, "ab");
+        QKeyEvent first(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(item, &first);
+        QVERIFY(first.isAccepted());
+        QVERIFY(item->isEditingOff());
+        QVERIFY(!item->isCaretVisible());
+        QCOMPARE(item->text(), QStringLiteral("ab"));
+        QTest::qWait(450);   // two blinks: the caret stays off
+        QVERIFY(!item->isCaretVisible());
+        QKeyEvent second(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(item, &second);
+        QVERIFY(!second.isAccepted());
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+        QCoreApplication::sendEvent(item, &typed);
+        QCOMPARE(item->text(), QStringLiteral("ab"));
+        // A double click with the Move tool goes on typing, with the caret
+        // blinking.
+        scene.area->setCurrentModule("Move");
+        QTest::mouseDClick(&scene.window, Qt::LeftButton, Qt::NoModifier, item->textRect().center().toPoint());
+        QVERIFY(!item->isEditingOff());
+        QTRY_VERIFY(item->isCaretVisible());
+        type(scene, "c");
+        QCOMPARE(item->text(), QStringLiteral("abc"));
+    }
+
+    // A pointer that shakes a few pixels between press and release makes a
+    // plain text box: no callout, nothing drawn while nothing is typed.
+    void shakyClickDrawsNoCallout_data()
+    {
+        QTest::addColumn<QPoint>("shake");
+        QTest::addColumn<bool>("callout");
+        QTest::newRow("one pixel") << QPoint(1, 1) << false;
+        QTest::newRow("two pixels across") << QPoint(-2, 0) << false;
+        QTest::newRow("just short of a drag") << QPoint(5, -4) << false;
+        QTest::newRow("a drag") << QPoint(12, 6) << true;
+    }
+    void shakyClickDrawsNoCallout()
+    {
+        QFETCH(QPoint, shake);
+        QFETCH(bool, callout);
+        Scene scene;
+        const QImage blank = pryx::test::render(scene);
+        scene.area->setCurrentModule("Text");
+        const QPoint at(200, 150);
+        scene.press(at);
+        scene.move(at + shake);
+        scene.move(at + shake);
+        scene.release(at + shake);
+        TextItem *text = itemsOf<TextItem>(scene).value(0);
+        QVERIFY(text);
+        QCOMPARE(itemsOf<ArrowItem>(scene).size(), callout ? 1 : 0);
+        QCOMPARE(bool(text->arrow()), callout);
+        if (callout)
+            return;
+        text->checkFlashing(false);   // no caret either
+        QCOMPARE(pryx::test::render(scene), blank);
     }
 
     void enterGrowsDownwardsTypingKeepsTheBottom()

@@ -453,8 +453,9 @@ private slots:
         QCOMPARE(seen().at(0).query.queryItemValue("email", QUrl::FullyDecoded), "one@mail.test");
     }
 
-    // A service that accepts and never answers: the e-mail step ends in its
-    // error after the uploads' quiet time-out, and the next check goes out.
+    // A service that accepts and never answers: the e-mail step ends in an
+    // error that names the time-out after the uploads' quiet time, and the
+    // next check goes out.
     void silentServiceTimesOut()
     {
         pryx::test::MuteServer silent;
@@ -466,10 +467,12 @@ private slots:
         QElapsedTimer t;
         t.start();
         account_->checkEmail("slow@mail.test");
-        QTRY_VERIFY_WITH_TIMEOUT(events_.contains("error:internet:Internet connect not found"), 20000);
+        const QString named = "error:internet:" + silent.host() + " did not answer within 2 s";
+        QTRY_VERIFY_WITH_TIMEOUT(!events_.isEmpty(), 20000);
         const qint64 waited = t.elapsed();
         qputenv("PRYX_AUTH_HOST", host);
         pryx::net::services().transferTimeoutMs = timeout;
+        QCOMPARE(events_, QStringList{named});
         QVERIFY2(waited >= 1400, qPrintable(QString::number(waited)));
         QCOMPARE(silent.connections(), 1);
         QCOMPARE(account_->statusAutorization(), Autorization::InternetError);

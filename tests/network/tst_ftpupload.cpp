@@ -311,6 +311,11 @@ private slots:
         QCOMPARE(job.errors.size(), 1);
         QVERIFY2(job.errors.first().contains("upload failed"), qPrintable(job.errors.first()));
         QVERIFY(!QFileInfo::exists(root + "/big.bin"));
+        // The SFTP text names what happened, not only libssh2's layer.
+        if (sftp)
+            QVERIFY2(job.errors.first().contains("the connection to 127.0.0.1:" + QString::number(slow.port())
+                                                 + " was lost"),
+                     qPrintable(job.errors.first()));
 
         pryx::test::ScriptServer back;
         QVERIFY(start(back, 0));

@@ -346,7 +346,9 @@ private slots:
         QTest::newRow("create 500") << create({{"status", 500}}) << files << "Uncknown error" << false;
         QTest::newRow("create 503") << create({{"status", 503}}) << screen << "Uncknown error" << false;
         QTest::newRow("create closed") << create({{"close", true}}) << files << "" << false;
-        QTest::newRow("create timeout") << create({{"hold", "never"}}) << screen << "" << false;
+        // A time-out is named (the quiet time of 700 ms counts as 1 s).
+        const QString timedOut = standIn.host() + " did not answer within 1 s";
+        QTest::newRow("create timeout") << create({{"hold", "never"}}) << screen << timedOut << false;
         QTest::newRow("create empty") << create({{"status", 200}, {"body", ""}}) << screen
                                       << "The server sent an invalid reply" << false;
         QTest::newRow("create not json") << create({{"status", 200}, {"body", "<html/>"}}) << files
@@ -360,7 +362,7 @@ private slots:
         QTest::newRow("put 500") << put({{"status", 500}}) << files << "Uncknown error" << true;
         QTest::newRow("put 413") << put({{"status", 413}}) << screen << "Unknown content" << true;
         QTest::newRow("put closed") << put({{"close", true}}) << files << "" << true;
-        QTest::newRow("put timeout") << put({{"hold", "never"}}) << files << "" << true;
+        QTest::newRow("put timeout") << put({{"hold", "never"}}) << files << timedOut << true;
     }
     void errorTable()
     {

@@ -4,9 +4,12 @@
 #include "core/base/setting.h"
 #include "network/networkaccessmanager.h"
 #include "network/uploadservices.h"
+#include "network/quietreply.h"
+#include "support/proxyservers.h"
 #include "support/standin.h"
+#include "support/testsupport.h"
 
-#include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -256,17 +259,90 @@ private slots:
         qputenv("PRYX_EXTRA_CA_FILE", standIn.caFile().toLocal8Bit());
     }
 
-    void proxyAuthWhenProxyOff()
+    // A proxy that asks for a login, one that keeps the connection open
+    // after its 407 (squid) and one that closes it (tinyproxy): the stored
+    // login goes once, with the request; a refused or missing one ends the
+    // request at once with an error naming the proxy, never a second try.
+    void proxyLogin_data()
     {
-        Setting::instance()->setValue("useProxy", "false");
-        Setting::instance()->setValue("proxy_user", "puser");
-        NetworkAccessManager m;
-        QAuthenticator auth;
-        m.proxyAuth(QNetworkProxy(), &auth);
-        QVERIFY(auth.user().isEmpty());
-        Setting::instance()->setValue("useProxy", "true");
-        m.proxyAuth(QNetworkProxy(), &auth);
-        QCOMPARE(auth.user(), QStringLiteral("puser"));
+        QTest::addColumn<bool>("squid");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("failure");   // empty: it goes through
+        for (bool squid : {true, false}) {
+            const QString name = squid ? "keep-alive proxy, " : "closing proxy, ";
+            QTest::newRow(qPrintable(name + "right login")) << squid << "puser" << "pa55-word" << QString();
+            // tinyproxy answers a wrong login with 401, squid with 407 again.
+            QTest::newRow(qPrintable(name + "wrong password"))
+                << squid << "puser" << "wrong"
+                << (squid ? "The proxy %1 refused the login: check the proxy user and password"
+                          : "The proxy %1 refused the request with the stored login: check the proxy user "
+                            "and password (Error communicating with HTTP proxy)");
+            QTest::newRow(qPrintable(name + "no login stored"))
+                << squid << "" << "" << "The proxy %1 asks for a login: enter the proxy user and password";
+        }
+    }
+    void proxyLogin()
+    {
+        QFETCH(bool, squid);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, failure);
+        pryx::test::SquidProxy keepAlive;
+        TinyProxy closing;
+        if (squid)
+            QVERIFY2(keepAlive.start("puser", "pa55-word"), qPrintable(keepAlive.error()));
+        else
+            QVERIFY2(closing.start("puser", "pa55-word"), qPrintable(closing.error()));
+        const int port = squid ? keepAlive.port() : closing.port();
+        setProxy("true", "127.0.0.1", QString::number(port));
+        Setting::instance()->setValue("proxy_user", user);
+        Setting::instance()->setValue("proxy_password", password);
+        auto requests = [&] {
+            return pryx::test::connectRequests(squid ? keepAlive.logText() : closing.logText(), standIn.host());
+        };
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            {
+                NetworkAccessManager m;
+                QElapsedTimer t;
+                t.start();
+                QScopedPointer<QNetworkReply> reply(getAbout(m));
+                QVERIFY(reply->isFinished());
+                QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+                QCOMPARE(pryx::net::failureText(reply.data()),
+                         failure.isEmpty() ? QString() : failure.arg("127.0.0.1:" + QString::number(port)));
+                QCOMPARE(reply->error() == QNetworkReply::NoError, failure.isEmpty());
+                QCOMPARE(standIn.requests().size(), failure.isEmpty() ? attempt : 0);
+            }
+            // One request to the proxy per attempt (squid logs a tunnel once
+            // it is closed, with its manager).
+            QTRY_COMPARE(requests(), attempt);
+            QTest::qWait(100);
+            QCOMPARE(requests(), attempt);
+        }
+    }
+
+    // The diagnostic file is appended to, and cut to its newest part once it
+    // passes 256 KiB.
+    void proxyLogStaysBounded()
+    {
+        QByteArray old;
+        for (int i = 0; old.size() < 300 * 1024; ++i)
+            old += "use proxy = old " + QByteArray::number(i) + "\n";
+        QVERIFY(pryx::test::writeFile(pryx::proxyLogPath(), old));
+        setProxy("true", "127.0.0.1", "3128");
+        { NetworkAccessManager m; }
+        const QByteArray text = proxyLogText();
+        QVERIFY2(text.size() <= 256 * 1024 && text.size() >= 100 * 1024, qPrintable(QString::number(text.size())));
+        const QByteArray added = "use proxy = true\nproxy_host = 127.0.0.1\nproxy_port = 3128\n"
+                                 "*** set proxy settings ***\n";
+        QVERIFY(text.endsWith(added));
+        // Whole lines, the newest of the old ones kept.
+        QVERIFY(text.startsWith("use proxy = old "));
+        QVERIFY(old.endsWith(text.left(text.size() - added.size())));
+        // Below the limit it only grows.
+        { NetworkAccessManager m; }
+        QCOMPARE(proxyLogText(), text + added);
     }
 };
 

@@ -4,7 +4,9 @@
 // does, so two servers on one host keep their own keys (real sshd).
 
 #include "core/base/paths.h"
+#include "core/base/setting.h"
 #include "network/curlupload.h"
+#include "network/sftpknownhosts.h"
 #include "support/systemservers.h"
 #include "support/testsupport.h"
 #include "support/uploadjobprobe.h"
@@ -205,6 +207,15 @@ private slots:
         const QString check = HandleSFTPUpload::cCheckSftpConnect(o.user, o.password, "127.0.0.1",
                                                                  "", impostor.port());
         QVERIFY2(check.contains("host key has changed"), qPrintable(check));
+        // In Russian, with the line and the file the user has to edit.
+        Setting::instance()->setLanguage(QStringLiteral("ru"));
+        const auto english = qScopeGuard([] { Setting::instance()->setLanguage(QStringLiteral("en")); });
+        const QString ru = HandleSFTPUpload::cCheckSftpConnect(o.user, o.password, "127.0.0.1", "", impostor.port());
+        const QString line = QStringLiteral("[127.0.0.1]:%1").arg(impostor.port());
+        QCOMPARE(ru, QString::fromUtf8("SFTP-сервер %1: его ключ изменился со времени первого подключения, поэтому "
+                                       "подключение отклонено. Если ключ сменили намеренно, удалите строку %1 из "
+                                       "файла %2.")
+                         .arg(line, QDir::toNativeSeparators(pryx::knownHostsPath())));
     }
 };
 

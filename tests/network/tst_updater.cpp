@@ -25,6 +25,7 @@
 #include "core/base/paths.h"
 #include "network/session.h"
 #include "network/updater.h"
+#include "network/uploadservices.h"
 #include "support/mutetcp.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
@@ -768,6 +769,60 @@ private slots:
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(paths(standIn_), QByteArrayList{kFeedPath});
         QVERIFY(!QFileInfo::exists(pryx::updatePath()));
+    }
+
+    // An update host that accepts and never answers the version request, and
+    // one that sends the download's headers and never its body: each ends
+    // after the quiet time-out with one error naming it, leaves nothing in
+    // the update folder, and a second check of the same run downloads once
+    // the host has healed.
+    void stallingHost_data()
+    {
+        QTest::addColumn<bool>("stallVersion");
+        QTest::newRow("version request never answered") << true;
+        QTest::newRow("download body never sent") << false;
+    }
+    void stallingHost()
+    {
+        QFETCH(bool, stallVersion);
+        const QByteArray archive = pryx::test::updateArchive({{programName(), kProgram}});
+        QVERIFY(!archive.isEmpty());
+        if (stallVersion) {
+            standIn_.setScript(QJsonArray{QJsonObject{{"path", "^/current_version_"}, {"hold", "stall"}}});
+            serve(updateFeedXml("2.0", false, link(), md5Of(archive)), archive);
+        } else {
+            serve(updateFeedXml("2.0", false, "https://" + standIn_.host() + "/stream?size=0&declare=1000",
+                                md5Of(archive)),
+                  archive);
+        }
+        const int timeout = pryx::net::services().transferTimeoutMs;
+        pryx::net::services().transferTimeoutMs = 1500;
+        Updater updater;
+        QSignalSpy errors(&updater, &Updater::error);
+        QElapsedTimer clock;
+        clock.start();
+        updater.startUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
+        QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(errors.first().first().toString(), standIn_.host() + " did not answer within 2 s");
+        QTest::qWait(300);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!QFileInfo::exists(Updater::archivePath()));
+        QVERIFY(!QFileInfo::exists(pryx::updatePath()));
+
+        // Healed: the next check of the same updater downloads and unpacks.
+        standIn_.setScript(QJsonArray());
+        standIn_.release("stall");
+        serve(updateFeedXml("2.0", false, link(), md5Of(archive)), archive);
+        updater.startUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pryx::updatePath() + programName()), 15000);
+        pryx::net::services().transferTimeoutMs = timeout;
+        QCOMPARE(readFile(pryx::updatePath() + programName()), kProgram);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!QFileInfo::exists(Updater::archivePath()));
+        // One version request for each check (the held one is logged once released).
+        QTRY_COMPARE(paths(standIn_).count(kFeedPath), 2);
+        QCOMPARE(paths(standIn_).count("/files/u.zip"), 1);
     }
 
     // One check at once, one more when the single-shot timer runs out, none after.

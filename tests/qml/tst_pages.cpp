@@ -9,6 +9,7 @@
 
 #include "support/logcollector.h"
 #include "support/qmlstandins.h"
+#include "support/quickitems.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -134,6 +135,65 @@ private slots:
             w.close();
         }
         QCOMPARE(warnings.takeWarnings(), QStringList());
+    }
+
+    // In Russian every text shown lies whole inside the card of its window:
+    // none cut by its item (elided) or running past the card's edge.
+    void russianTextsFitTheirWindows_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("main, logged in") << "MainToolPage" << "";
+        QTest::newRow("main, last link") << "MainToolPage" << "last link";
+        QTest::newRow("main, logged out") << "MainToolPage" << "logged out";
+        QTest::newRow("settings, web service") << "SettingPage" << "pryx";
+        QTest::newRow("settings, ftp") << "SettingPage" << "ftp";
+        QTest::newRow("settings, dropbox") << "SettingPage" << "dropbox";
+        QTest::newRow("settings, settings tab") << "SettingPage" << "tab 1";
+        QTest::newRow("settings, hot key tab") << "SettingPage" << "tab 2";
+        for (const char *page : {"RegistrationPage", "ProxyPage", "UploadPage", "LastUploadPage", "ErrorDialog",
+                                 "MessagePage"})
+            QTest::newRow(page) << QString(page) << "";
+    }
+    void russianTextsFitTheirWindows()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, state);
+        QTranslator ru;
+        QVERIFY(ru.load(QStringLiteral(":/translate/pryx.qm")));
+        QCoreApplication::installTranslator(&ru);
+        core_.account_.setAuth(state != "logged out");
+        core_.lastLink_ = state == "last link" ? QStringLiteral("https://example.org/s/1") : QString();
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&ru);
+            core_.account_.setAuth(true);
+            core_.lastLink_.clear();
+        });
+        PageWindow w("qrc:/qml/qml/Window/" + page + ".qml");
+        QQuickItem *root = w.rootObject();
+        QVERIFY(root);
+        if (state.startsWith("tab "))
+            root->setProperty("currentTab", state.mid(4).toInt());
+        else if (page == "SettingPage")
+            pryx::test::itemNamed(root, "storageTab")->setProperty("target", state);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        const int m = w.shadowMargin();
+        const QRectF card = QRectF(m, m, root->width() - 2 * m, root->height() - 2 * m).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QStringList cut;
+        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+            if (qstrcmp(item->metaObject()->className(), "QQuickText") != 0 || !item->isVisible())
+                continue;
+            const QString text = item->property("text").toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (item->property("truncated").toBool() || item->property("contentWidth").toReal() > item->width() + 0.5
+                || !card.contains(r))
+                cut << QStringLiteral("\"%1\" at %2,%3 %4x%5").arg(text).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     void namesExistOnContextObjects_data()

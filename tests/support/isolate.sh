@@ -84,7 +84,7 @@ if [ ! -s "$root/display" ]; then
   exit 99
 fi
 export DISPLAY=":$(cat "$root/display")"
-unset WAYLAND_DISPLAY XAUTHORITY
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE XAUTHORITY
 
 setsid "$@" &
 pid=$!

@@ -1,6 +1,5 @@
 #include "support/standin.h"
 
-#include "support/systemservers.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -64,16 +63,28 @@ bool StandIn::start(qint64 keepLimit)
     ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
               "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     ext.close();
-    const QList<QStringList> steps = {
+    const bool otherName = certificate_ == Certificate::OtherName;
+    if (otherName) {
+        ext.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ext.write("subjectAltName=DNS:other.example\nbasicConstraints=CA:FALSE\n"
+                  "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+        ext.close();
+    }
+    QList<QStringList> steps = {
         {"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "ca.key"},
         {"req", "-x509", "-new", "-key", "ca.key", "-days", "2", "-subj", "/CN=Pryx Test CA",
          "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
          "-out", "ca.pem"},
         {"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "server.key"},
-        {"req", "-new", "-key", "server.key", "-subj", "/CN=127.0.0.1", "-out", "server.csr"},
+        {"req", "-new", "-key", "server.key", "-subj", otherName ? "/CN=other.example" : "/CN=127.0.0.1",
+         "-out", "server.csr"},
+        // An expired one ended yesterday.
         {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-         "-days", "2", "-extfile", "ext.cnf", "-out", "server.pem"},
+         "-days", certificate_ == Certificate::Expired ? "-1" : "2", "-extfile", "ext.cnf", "-out", "server.pem"},
     };
+    if (certificate_ == Certificate::SelfSigned)
+        steps.last() = QStringList{"req", "-x509", "-key", "server.key", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                   "-addext", "subjectAltName=IP:127.0.0.1", "-out", "server.pem"};
     for (const QStringList &s : steps) {
         if (!runOpenssl(s, d, &out)) {
             error_ = QStringLiteral("openssl ") + s.join(' ') + QStringLiteral(": ") + out;
@@ -189,6 +200,11 @@ bool StandIn::waitForRequests(int n, int timeoutMs) const
 TinyProxy::TinyProxy() = default;
 TinyProxy::~TinyProxy() { stop(); }
 
+QString TinyProxy::filePath(const QString &name) const
+{
+    return runAs_.isEmpty() ? dir_.filePath(name) : shared_.filePath(name);
+}
+
 bool TinyProxy::start(const QString &user, const QString &password)
 {
     QTcpServer probe;
@@ -198,29 +214,22 @@ bool TinyProxy::start(const QString &user, const QString &password)
     }
     port_ = probe.serverPort();
     probe.close();
-    QFile conf(dir_.filePath(QStringLiteral("tinyproxy.conf")));
+    // It opens its log after leaving root, as its own user.
+    if (!runAs_.isEmpty() && shared_.path().isEmpty() && !shared_.make(runAs_, &error_))
+        return false;
+    QFile conf(filePath(QStringLiteral("tinyproxy.conf")));
     conf.open(QIODevice::WriteOnly);
     QByteArray text = "Port " + QByteArray::number(port_) + "\nListen 127.0.0.1\nTimeout 30\n"
-        "LogFile \"" + dir_.filePath(QStringLiteral("tinyproxy.log")).toUtf8() + "\"\n"
+        "LogFile \"" + filePath(QStringLiteral("tinyproxy.log")).toUtf8() + "\"\n"
         "LogLevel Info\nMaxClients 50\nAllow 127.0.0.1\n";
     if (!user.isEmpty())
         text += "BasicAuth " + user.toUtf8() + " " + password.toUtf8() + "\n";
     if (!runAs_.isEmpty()) {
-        // It opens its log after leaving root.
         const struct passwd *pw = ::getpwnam(runAs_.toLocal8Bit().constData());
-        if (!pw) {
-            error_ = QStringLiteral("no user ") + runAs_;
-            return false;
-        }
-        const struct group *gr = ::getgrgid(pw->pw_gid);
+        const struct group *gr = pw ? ::getgrgid(pw->pw_gid) : nullptr;
         text += "User " + runAs_.toUtf8() + "\n";
         if (gr)
             text += "Group " + QByteArray(gr->gr_name) + "\n";
-        if (::chown(QFile::encodeName(dir_.path()).constData(), pw->pw_uid, pw->pw_gid) != 0) {
-            error_ = QStringLiteral("cannot hand the log folder to ") + runAs_;
-            return false;
-        }
-        openPathForOthers(dir_.path());
     }
     conf.write(text);
     conf.close();
@@ -254,7 +263,7 @@ void TinyProxy::stop()
 
 QString TinyProxy::logText() const
 {
-    QFile f(dir_.filePath(QStringLiteral("tinyproxy.log")));
+    QFile f(filePath(QStringLiteral("tinyproxy.log")));
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include "support/proxyservers.h"
+
 namespace pryx::test {
 
 struct StandInRequest {
@@ -42,6 +44,11 @@ public:
     // Python files with more routes (see standin.py), set before start().
     void addRouteFile(const QString &path) { routeFiles_.append(path); }
 
+    // The certificate it serves, set before start(): one from its CA (which
+    // the program trusts), or one the program must refuse.
+    enum class Certificate { Trusted, SelfSigned, Expired, OtherName };
+    void setCertificate(Certificate c) { certificate_ = c; }
+
     // Makes the certificates, starts the server and points PRYX_EXTRA_CA_FILE
     // at its CA. keepLimit: bodies above it are only hashed.
     bool start(qint64 keepLimit = 64 << 20);
@@ -65,6 +72,7 @@ private:
     QTemporaryDir dir_;
     QProcess proc_;
     QStringList routeFiles_;
+    Certificate certificate_ = Certificate::Trusted;
     int port_ = 0;
     QString error_;
 };
@@ -84,7 +92,10 @@ public:
     QString error() const { return error_; }
 
 private:
+    QString filePath(const QString &name) const;
+
     QTemporaryDir dir_;
+    ServerFolder shared_;     // with runAs: a folder its user can reach
     QProcess proc_;
     QString runAs_;
     int port_ = 0;

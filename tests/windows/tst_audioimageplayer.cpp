@@ -15,9 +15,11 @@
 
 #include "core/base/setting.h"
 #include "support/pryxchild.h"
+#include "support/quickitems.h"
 #include "support/qmlstandins.h"
 #include "support/soundserver.h"
 #include "support/testsupport.h"
+#include "support/xkeyclient.h"
 #include "windows/audioimagefile.h"
 #include "windows/audioimageplayer.h"
 
@@ -120,18 +122,27 @@ private slots:
         QVERIFY2(seen.red() > 150 && seen.green() < 60, qPrintable(seen.name()));
     }
 
+    // A damaged file is named on the page, in the program's language.
     void badFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("wrong magic") << QByteArray(40, 'x');
-        QTest::newRow("lengths past the end") << QByteArray("PRYXPIA\0", 8) + le(1, 4)
-                                                     + QByteArray("\xff\xff\0\0\0\0\0\0", 8)
-                                                     + QByteArray(8, 0);
+        QTest::addColumn<QString>("language");
+        const QByteArray pastTheEnd = QByteArray("PRYXPIA\0", 8) + le(1, 4) + QByteArray("\xff\xff\0\0\0\0\0\0", 8)
+                                      + QByteArray(8, 0);
+        const QByteArray trailing = QByteArray("PRYXPIA\0", 8) + le(1, 4) + QByteArray(16, 0) + "x";
+        for (const char *language : {"en", "ru"}) {
+            QTest::addRow("empty, %s", language) << QByteArray() << language;
+            QTest::addRow("wrong magic, %s", language) << QByteArray(40, 'x') << language;
+            QTest::addRow("lengths past the end, %s", language) << pastTheEnd << language;
+            QTest::addRow("trailing bytes, %s", language) << trailing << language;
+        }
     }
     void badFile()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, language);
+        Setting::instance()->setLanguage(language);
+        const auto english = qScopeGuard([] { Setting::instance()->setLanguage(QStringLiteral("en")); });
         const QString path = dir_ + "/bad.pia";
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -142,6 +153,11 @@ private slots:
         player.show();
         QVERIFY(QTest::qWaitForWindowExposed(&player));
         QVERIFY(player.errorText().contains(path));
+        if (language == QLatin1String("ru")) {
+            QVERIFY2(!QString(player.errorText()).remove(path).contains(QRegularExpression("[A-Za-z]")),
+                     qPrintable(player.errorText()));
+            QCOMPARE(player.title(), QString::fromUtf8("Проигрыватель - anna"));
+        }
         auto *text = item(player, "errorText");
         QVERIFY(text && text->isVisible());
         QCOMPARE(text->property("text").toString(), player.errorText());
@@ -187,6 +203,32 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(player.isPlay(), 3000);
             QTRY_VERIFY(!overlay->isVisible());
             click(player, item(player, "picture"));
+            QTRY_VERIFY_WITH_TIMEOUT(!player.isPlay(), 3000);
+            QTRY_VERIFY(overlay->isVisible());
+        }
+    }
+
+    // The same from the keyboard, keys typed through the X server: Tab
+    // reaches the picture, Space plays, Return stops.
+    void playAndStopByKeys()
+    {
+        if (!haveSound_)
+            QSKIP("no PulseAudio server could be started here");
+        pryx::test::XKeyClient keys;
+        QVERIFY(keys.isOpen());
+        AudioImagePlayer player;
+        player.setFile(makeFile("keys.pia", 5000));
+        player.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&player));
+        QVERIFY(pryx::test::activateWindow(&player));
+        auto *overlay = item(player, "overlay");
+        keys.chord({0xff09});   // Tab
+        QTRY_VERIFY(player.activeFocusItem() && player.activeFocusItem()->activeFocusOnTab());
+        for (int round = 0; round < 2; ++round) {
+            keys.chord({0x20});   // Space
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlay(), 3000);
+            QTRY_VERIFY(!overlay->isVisible());
+            keys.chord({0xff0d});   // Return
             QTRY_VERIFY_WITH_TIMEOUT(!player.isPlay(), 3000);
             QTRY_VERIFY(overlay->isVisible());
         }
@@ -250,6 +292,9 @@ private slots:
         if (qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen")
             QSKIP("needs the X display");
         const QString path = makeFile("cli.pia", 100);
+        // Logged in: no login window opens over the player.
+        Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("test-token"));
+        QVERIFY(Setting::instance()->flush());
         QProcess child;
         child.start(pryx::test::programPath(), {"-o", path});
         QVERIFY(child.waitForStarted());
@@ -260,7 +305,7 @@ private slots:
             QTest::qWait(200);
             QProcess find;
             find.start("xdotool", {"search", "--onlyvisible", "--pid",
-                                   QString::number(child.processId()), "--name", "^Player - "});
+                                   QString::number(child.processId()), "--name", "^Player"});
             find.waitForFinished(5000);
             id = QString::fromLatin1(find.readAllStandardOutput()).split('\n').value(0).trimmed();
         }
@@ -281,6 +326,40 @@ private slots:
         QVERIFY(child.waitForFinished(5000));
         QVERIFY(!image.isNull());
         QVERIFY2(seen.red() > 120 && seen.green() < 60, qPrintable(seen.name()));
+    }
+
+    // A second "-o" (handed to the running program) opens its player down
+    // and right of the first one, not over it; as the X server places them.
+    void secondPlayerBesideTheFirst()
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("xdotool is not installed");
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen")
+            QSKIP("needs the X display");
+        Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("test-token"));
+        QVERIFY(Setting::instance()->flush());
+        pryx::test::RunningChild first;
+        QVERIFY(first.start(pryx::test::programPath(), {"-o", makeFile("one.pia", 100)}));
+        const auto players = [&] {
+            const auto r = pryx::test::runChild("xdotool", {"search", "--onlyvisible", "--pid",
+                                                            QString::number(first.pid()), "--name", "^Player"});
+            return QString::fromLatin1(r.out).split('\n', Qt::SkipEmptyParts);
+        };
+        QVERIFY2(pryx::test::waitUntil([&] { return players().size() == 1; }, 30000), "no first player");
+        QProcess second;
+        second.start(pryx::test::programPath(), {"-o", makeFile("two.pia", 100)});
+        QVERIFY(second.waitForFinished(15000));
+        QVERIFY2(pryx::test::waitUntil([&] { return players().size() == 2; }, 15000), "no second player");
+        QList<QPoint> places;
+        for (const QString &id : players()) {
+            const auto r = pryx::test::runChild("xdotool", {"getwindowgeometry", id});
+            const auto m = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(QString::fromLatin1(r.out));
+            QVERIFY2(m.hasMatch(), r.out.constData());
+            places << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+        }
+        first.stop();
+        std::sort(places.begin(), places.end(), [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); });
+        QCOMPARE(places[1] - places[0], QPoint(30, 30));
     }
 };
 

@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include "core/base/paths.h"
 #include "core/base/setting.h"
 #include "support/pryxchild.h"
+#include "support/sqlfile.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
 #include "support/wmdesktop.h"
@@ -29,6 +31,8 @@ const uint32_t kControl = 0xffe3;
 const uint32_t kPrint = 0xff61;
 const uint32_t kEscape = 0xff1b;
 const uint32_t kReturn = 0xff0d;
+const uint32_t kTab = 0xff09;
+const uint32_t kSpace = 0x20;
 
 const QByteArray kLoop = "About to start main event loop";
 const QByteArray kScreen = "void Core::screen(bool, bool)";
@@ -59,6 +63,24 @@ const QHash<QString, Kind> &kinds()
     return k;
 }
 
+// The same windows' titles in Russian.
+const QHash<QString, QString> &russianTitles()
+{
+    static const QHash<QString, QString> t = {
+        {"main", "Pryx"},
+        {"login", "Pryx"},
+        {"settings", QString::fromUtf8("Настройки - tester")},
+        {"upload", QString::fromUtf8("Загрузка - tester")},
+        {"last upload", QString::fromUtf8("Загрузка - tester")},
+        {"error", QString::fromUtf8("Ошибка")},
+        {"message", QString::fromUtf8("Сообщение")},
+    };
+    return t;
+}
+
+// The ring around the control that holds the keyboard focus.
+const QRgb kFocusRing = 0x1976d2;
+
 QString text(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -84,6 +106,10 @@ class TestDesktopWindows : public QObject
     pryx::test::StandIn standIn_;
     pryx::test::XKeyClient *keys_ = nullptr;
     QString uploadFile_;
+    // The language of the program started next: "en" or "ru".
+    QString language_ = QStringLiteral("en");
+    // Settings the next start writes besides its own.
+    QHash<QString, QString> extraSettings_;
 
     bool setCompositor(bool on)
     {
@@ -105,6 +131,9 @@ class TestDesktopWindows : public QObject
         s->setValue("show_last_upload", "1");
         s->setValue("showCloseSurfaceWindow", "0");
         s->setValue("max_post_size", "104857600");
+        s->setValue("language", language_);
+        for (auto it = extraSettings_.cbegin(); it != extraSettings_.cend(); ++it)
+            s->setValue(it.key(), it.value());
         if (!s->flush())
             return false;
         QProcessEnvironment env = g_desk->environment();
@@ -119,8 +148,9 @@ class TestDesktopWindows : public QObject
     WmDesktop::Window findWindow(const QString &kind, int timeoutMs = 10000)
     {
         const Kind k = kinds().value(kind);
+        const QString title = language_ == QLatin1String("ru") ? russianTitles().value(kind) : k.title;
         auto match = [&](const WmDesktop::Window &w) {
-            if (w.name != k.title)
+            if (w.name != title)
                 return false;
             const int width = w.geometry.width();
             return width == k.card.width() || width == k.card.width() + 2 * kMargin;
@@ -150,33 +180,37 @@ class TestDesktopWindows : public QObject
         return found;
     }
 
+    // The focus ring inside `area` once it is no longer at `before`; null
+    // when it does not show there within a few seconds.
+    QRect ringMovedFrom(const QRect &area, const QRect &before)
+    {
+        QRect ring;
+        QRect last;
+        // Two looks alike: not a frame drawn half.
+        waitUntil([&] {
+            ring = pryx::test::boundsOfColour(g_desk->grab(area), kFocusRing);
+            if (!ring.isNull())
+                ring.translate(area.topLeft());
+            const bool settled = ring == last;
+            last = ring;
+            return settled && !ring.isNull() && ring != before;
+        }, 5000, 40);
+        return ring != before ? ring : QRect();
+    }
+
+    // Tab, and where the ring went; a screenshot of the step.
+    QRect tabTo(const QRect &area, const QRect &before, const QString &shot)
+    {
+        keys_->chord({kTab});
+        const QRect ring = ringMovedFrom(area, before);
+        g_desk->saveScreenshot(shot);
+        return ring;
+    }
+
     // The capture surface: a shown window of pryx over the whole desktop.
     bool surfaceShown() const { return g_desk->windowsOverDesktop(pryx_.pid()) > 0; }
 
     static QString tag() { return QString::fromLatin1(QTest::currentDataTag()); }
-
-    // Closes the main window with its close button. Shown half a second
-    // after start in the corner, it covers what an upload given at start
-    // shows there.
-    bool closeMainWindow()
-    {
-        const WmDesktop::Window main = findWindow("main");
-        if (!main.id)
-            return false;
-        const int m = main.geometry.width() == 241 ? 0 : kMargin;
-        // The pointer stays on the button until the window has gone: the
-        // title bar is the window's drag band.
-        g_desk->click(QPoint(main.geometry.right() - m - 15, main.geometry.top() + m + 15));
-        const bool closed = waitUntil([&] { return !findWindow("main", 300).id; }, 5000);
-        g_desk->movePointer(QPoint(300, 300));
-        if (!closed) {
-            g_desk->saveScreenshot("main-not-closed");
-            for (const auto &w : g_desk->windows(pryx_.pid()))
-                qInfo("window %x \"%s\" %s%s", w.id, qPrintable(w.name), qPrintable(text(w.geometry)),
-                      w.viewable ? "" : " (hidden)");
-        }
-        return closed;
-    }
 
     // Opens the window of this kind the way a user meets it.
     WmDesktop::Window open(const QString &kind)
@@ -199,7 +233,7 @@ class TestDesktopWindows : public QObject
         }
         if (kind == "upload" || kind == "last upload") {
             standIn_.setScript(QJsonArray{QJsonObject{{"method", "PUT"}, {"hold", "bytes"}}});
-            if (!startPryx("test-token", {uploadFile_}) || !closeMainWindow())
+            if (!startPryx("test-token", {uploadFile_}))
                 return {};
             WmDesktop::Window upload = findWindow("upload");
             if (kind == "upload" || !upload.id)
@@ -209,7 +243,7 @@ class TestDesktopWindows : public QObject
         }
         if (kind == "error") {
             // The upload of a file given at start meets a refused connection.
-            if (!startPryx("test-token", {uploadFile_}, true) || !closeMainWindow())
+            if (!startPryx("test-token", {uploadFile_}, true))
                 return {};
             return findWindow("error");
         }
@@ -271,10 +305,9 @@ class TestDesktopWindows : public QObject
             for (int x = geometry.left(); x <= geometry.right(); ++x) {
                 const bool inBand = x < geometry.left() + band || x > geometry.right() - band
                                     || y < geometry.top() + band || y > geometry.bottom() - band;
-                // The rounded corners of a bare card show what lies below.
-                const bool corner = m == 0 && (x < geometry.left() + 6 || x > geometry.right() - 6)
-                                    && (y < geometry.top() + 6 || y > geometry.bottom() - 6);
-                if (inBand && !corner && dark(shot.pixel(x, y)))
+                // The rounded corners of a bare card too: they show what
+                // lies below or the card's edge, never a dark speck.
+                if (inBand && dark(shot.pixel(x, y)))
                     ++black;
             }
         }
@@ -316,19 +349,25 @@ private slots:
     }
 
     // Each window, without and with a compositing manager.
+    // And in Russian, its title too (as the window list shows it).
     void windowOnDesktop_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("compositor");
+        QTest::addColumn<QString>("language");
         for (const char *kind : {"main", "login", "settings", "upload", "last upload", "error", "message"}) {
-            QTest::addRow("%s, no compositor", kind) << QString(kind) << false;
-            QTest::addRow("%s, compositor", kind) << QString(kind) << true;
+            QTest::addRow("%s, no compositor", kind) << QString(kind) << false << "en";
+            QTest::addRow("%s, compositor", kind) << QString(kind) << true << "en";
+            QTest::addRow("%s, no compositor, ru", kind) << QString(kind) << false << "ru";
         }
     }
     void windowOnDesktop()
     {
         QFETCH(QString, kind);
         QFETCH(bool, compositor);
+        QFETCH(QString, language);
+        language_ = language;
+        const auto english = qScopeGuard([this] { language_ = QStringLiteral("en"); });
         QVERIFY(setCompositor(compositor));
         const WmDesktop::Window w = open(kind);
         QVERIFY2(w.id, qPrintable("no " + kind + " window on the screen"));
@@ -468,6 +507,147 @@ private slots:
         const QImage after = g_desk->settledGrab().copy(card);
         g_desk->saveScreenshot("main-reopened");
         QCOMPARE(pryx::test::boundsOfChange(before, after), QRect());
+    }
+
+    // Keyboard only, in Russian: Tab rings the main window's tools in order
+    // and Return opens the settings; there Tab walks the tabs and the
+    // controls of the Settings tab, Space opens the tab and turns a box
+    // off, Return on Accept stores it and closes the window.
+    void keyboardWalkThroughMainAndSettings()
+    {
+        language_ = QStringLiteral("ru");
+        extraSettings_ = {{"showMagnifier", "1"}};
+        const auto reset = qScopeGuard([this] {
+            language_ = QStringLiteral("en");
+            extraSettings_.clear();
+        });
+        QVERIFY(setCompositor(false));
+        QVERIFY(startPryx("test-token"));
+        const WmDesktop::Window main = findWindow("main");
+        QVERIFY(main.id);
+        g_desk->movePointer(QPoint(300, 300));
+        const QRect card = main.geometry;
+        QCOMPARE(pryx::test::boundsOfColour(g_desk->settledGrab(), kFocusRing, card), QRect());
+        QVector<QRect> tools;
+        for (int i = 0; i < 4; ++i) {
+            tools << tabTo(card, tools.value(i - 1), QStringLiteral("keyboard-main-%1").arg(i + 1));
+            QVERIFY2(!tools.last().isNull(), qPrintable(QStringLiteral("no focus ring after Tab %1").arg(i + 1)));
+            QVERIFY2(card.contains(tools.last()) && tools.last().width() > 80 && tools.last().height() > 60,
+                     qPrintable(text(tools.last())));
+        }
+        // Fragment and Full screen side by side, History and Settings below.
+        auto beside = [](const QRect &a, const QRect &b) {
+            return qAbs(a.top() - b.top()) <= 2 && b.center().x() > a.right() - 10;
+        };
+        QVERIFY(beside(tools[0], tools[1]) && beside(tools[2], tools[3]));
+        QVERIFY(tools[2].center().y() > tools[0].bottom() - 10);
+        keys_->chord({kReturn});
+        const WmDesktop::Window settings = findWindow("settings");
+        QVERIFY2(settings.id, "Return on Settings opened no settings window");
+        QVERIFY(waitUntil([&] { return !findWindow("main", 300).id; }, 5000));
+
+        QRect sc = settings.geometry;
+        const QRect storageTab = tabTo(sc, QRect(), "keyboard-settings-1");
+        const QRect settingsTab = tabTo(sc, storageTab, "keyboard-settings-2");
+        QVERIFY(!storageTab.isNull() && !settingsTab.isNull());
+        QVERIFY(storageTab.bottom() < sc.top() + 130 && beside(storageTab, settingsTab));
+        keys_->chord({kSpace});
+        QVERIFY2(waitUntil([&] { return findWindow("settings", 300).geometry.height() == 650; }, 5000),
+                 "Space did not open the Settings tab");
+        sc = findWindow("settings").geometry;
+        // The Hot key tab, the three qualities in a row, then the boxes one
+        // below the other; the twelfth is the magnifier's.
+        QRect ring = settingsTab;
+        QVector<QRect> controls;
+        for (int i = 1; i <= 12; ++i) {
+            controls << tabTo(sc, ring, QStringLiteral("keyboard-settings-tab-%1").arg(i));
+            ring = controls.last();
+            QVERIFY2(!ring.isNull(), qPrintable(QStringLiteral("no focus ring after Tab %1 on the tab").arg(i)));
+        }
+        QVERIFY(beside(settingsTab, controls[0]));
+        QVERIFY(beside(controls[1], controls[2]) && beside(controls[2], controls[3]));
+        for (int i = 4; i < controls.size(); ++i)
+            QVERIFY2(controls[i].center().y() > controls[i - 1].bottom(), qPrintable(text(controls[i])));
+        keys_->chord({kSpace});
+        // The last box, Russian and English, then Reset and Accept.
+        QVector<QRect> rest;
+        for (int i = 0; i < 5; ++i) {
+            rest << tabTo(sc, rest.value(i - 1, ring), QStringLiteral("keyboard-settings-button-%1").arg(i + 1));
+            QVERIFY(!rest.last().isNull());
+        }
+        QVERIFY(rest[0].center().y() > ring.bottom() && rest[1].center().y() > rest[0].bottom());
+        QVERIFY(beside(rest[1], rest[2]) && beside(rest[3], rest[4]));
+        QVERIFY2(rest[3].top() > sc.bottom() - 80, qPrintable(text(rest[3])));
+        keys_->chord({kReturn});
+        QVERIFY2(waitUntil([&] { return !findWindow("settings", 300).id; }, 5000), "Return on Accept");
+        QStringList stored;
+        QVERIFY2(waitUntil([&] {
+            stored = pryx::test::sqlRows(pryx::databasePath(), "SELECT value FROM Settings WHERE name = 'showMagnifier'");
+            return stored == QStringList{"false"} || stored == QStringList{"0"};
+        }, 5000), qPrintable(stored.join(',')));
+    }
+
+    // The capture's cancel question from the keyboard, in Russian: the ring
+    // on "Yes", Tab to "No", Return on it goes back to the capture; Return on
+    // "Yes" ends it.
+    void cancelQuestionFromTheKeyboard()
+    {
+        language_ = QStringLiteral("ru");
+        extraSettings_ = {{"showCloseSurfaceWindow", "1"}};
+        const auto reset = qScopeGuard([this] {
+            language_ = QStringLiteral("en");
+            extraSettings_.clear();
+        });
+        QVERIFY(setCompositor(false));
+        QVERIFY(startPryx("test-token"));
+        QVERIFY(findWindow("main").id);
+        g_desk->movePointer(QPoint(300, 300));
+        // Tab, Tab, Return: the full screen capture.
+        const int screens = pryx_.count(kScreen);
+        keys_->chord({kTab});
+        keys_->chord({kTab});
+        keys_->chord({kReturn});
+        QVERIFY2(pryx_.waitFor(kScreen, 10000, screens + 1), "Tab, Tab, Return started no capture");
+        QVERIFY(waitUntil([this] { return surfaceShown(); }, 10000));
+        g_desk->settledGrab();
+        // The question in the middle of the monitor under the pointer: Yes
+        // and No, 120 x 36, 130 px below its top.
+        const QRect box(1920 / 2 - 220, 1080 / 2 - 125, 440, 250);
+        const QRect yes = QRect(box.left() + 90, box.top() + 130, 120, 36).adjusted(-5, -5, 5, 5);
+        const QRect no = QRect(box.left() + 230, box.top() + 130, 120, 36).adjusted(-5, -5, 5, 5);
+        auto light = [](const QImage &shot, const QRect &r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb c = shot.pixel(x, y);
+                    n += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+                }
+            return n;
+        };
+        auto ringOn = [&](const QRect &on, const QRect &off) {
+            return waitUntil([&] {
+                const QImage shot = g_desk->grab();
+                return light(shot, on) > light(shot, off) + 200;
+            }, 5000, 40);
+        };
+        const int gone = pryx_.count(kSurfaceGone);
+        keys_->chord({kEscape});
+        QVERIFY2(ringOn(yes, no), "no ring on Yes");
+        g_desk->saveScreenshot("keyboard-question-yes");
+        keys_->chord({kTab});
+        QVERIFY2(ringOn(no, yes), "Tab did not move the ring to No");
+        g_desk->saveScreenshot("keyboard-question-no");
+        keys_->chord({kReturn});
+        QVERIFY2(waitUntil([&] {
+            const QImage shot = g_desk->grab();
+            return light(shot, yes) < 100 && light(shot, no) < 100;
+        }, 5000), "Return on No left the question open");
+        QVERIFY(surfaceShown());
+        QCOMPARE(pryx_.count(kSurfaceGone), gone);
+        keys_->chord({kEscape});
+        QVERIFY(ringOn(yes, no));
+        keys_->chord({kReturn});
+        QVERIFY2(pryx_.waitFor(kSurfaceGone, 5000, gone + 1), "Return on Yes did not end the capture");
     }
 
     // The accept menu of the capture toolbar: every entry's icon shows in

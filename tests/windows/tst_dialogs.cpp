@@ -1,6 +1,8 @@
 // Message and error dialogs, the application windows' set-up, and the
 // language switch of an open page.
+#include "core/base/paths.h"
 #include "core/base/setting.h"
+#include "network/sftpknownhosts.h"
 #include "windows/autorizationwidget.h"
 #include "windows/cursorshapearea.h"
 #include "windows/errorwidget.h"
@@ -99,6 +101,34 @@ private slots:
         QCOMPARE(result.at(0).at(0).toInt(), expected);
     }
 
+    // A long message (the refusal of a changed SFTP host key, in Russian,
+    // with the file to edit at its end) is shown whole: the window grows.
+    void longMessageShownWhole()
+    {
+        QTranslator ru;
+        QVERIFY(ru.load(QStringLiteral(":/translate/pryx.qm")));
+        QCoreApplication::installTranslator(&ru);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
+        const QString message = pryx::hostKeyChangedText(QStringLiteral("files.example.org"), 2222);
+        QVERIFY2(message.startsWith(QString::fromUtf8("SFTP-сервер [files.example.org]:2222")), qPrintable(message));
+        QVERIFY(message.contains(QDir::toNativeSeparators(pryx::knownHostsPath())));
+        MessageDialog d;
+        d.showInformation(QString(), message);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QQuickItem *text = item(d, "messageText");
+        QVERIFY(text);
+        QTRY_VERIFY(d.height() > 200 + 2 * d.shadowMargin());
+        QVERIFY(!text->property("truncated").toBool());
+        QVERIFY2(text->property("contentHeight").toReal() <= text->height(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(text->property("contentHeight").toReal()).arg(text->height())));
+        QVERIFY(text->property("contentWidth").toReal() <= text->width());
+        // Above the button.
+        QQuickItem *ok = item(d, "okButton");
+        QVERIFY(text->mapToScene(QPointF(0, text->height())).y() <= ok->mapToScene(QPointF()).y());
+        QVERIFY(d.grabWindow().save(shotPath("message_hostkey_ru.png")));
+    }
+
     void escapeClosesWithoutResult()
     {
         MessageDialog d;
@@ -142,7 +172,7 @@ private slots:
         // A long text makes the window taller than the 230-pixel frame.
         e.setErrorText(QString("Connection to the server was refused. ").repeated(8));
         QTRY_VERIFY(e.height() > 230 + m);
-        QCOMPARE(e.height(), int(label->height()) + 80 + m);
+        QCOMPARE(e.height(), int(label->height()) + 125 + m);
     }
 
     // The error page shows its text whether or not an account is logged in.

@@ -14,6 +14,7 @@
 #include "windows/autorizationwidget.h"
 
 #include "support/dropboxstandin.h"
+#include "support/proxyservers.h"
 #include "support/quickitems.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
@@ -26,12 +27,12 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QTcpSocket>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <vector>
 
 using pryx::test::StandIn;
 
@@ -83,23 +84,14 @@ private slots:
         proxy_.setRunAs(QStringLiteral("tinyproxy"));
         QVERIFY2(proxy_.start(), qPrintable(proxy_.error()));
 
-        // Only tinyproxy's user may connect to the stand-ins.
+        // Only the proxies' users (tinyproxy's, squid's "proxy") may connect
+        // to the stand-ins.
         const QList<int> ports{service_.port(), dropbox_.webPort(), dropbox_.apiPort(),
                                dropbox_.contentPort()};
-        QStringList list;
-        for (int p : ports)
-            list << QString::number(p);
-        const QString rules = QStringLiteral(
-            "table inet pryx_only_proxy {\n chain out {\n"
-            "  type filter hook output priority 0; policy accept;\n"
-            "  ip daddr 127.0.0.1 tcp dport { %1 } meta skuid != %2 reject with tcp reset\n"
-            " }\n}\n").arg(list.join(", ")).arg(pw->pw_uid);
-        QProcess nft;
-        nft.setProcessChannelMode(QProcess::MergedChannels);
-        nft.start(QStringLiteral("nft"), {"-f", "-"});
-        nft.write(rules.toUtf8());
-        nft.closeWriteChannel();
-        QVERIFY2(nft.waitForFinished(10000) && nft.exitCode() == 0, nft.readAll().constData());
+        const uint tinyproxyUid = pw->pw_uid;   // getpwnam reuses its answer
+        const struct passwd *squidUser = ::getpwnam("proxy");
+        QVERIFY(squidUser);
+        QVERIFY2(pryx::test::onlyUsersReach({tinyproxyUid, squidUser->pw_uid}, ports, &err), qPrintable(err));
         for (int p : ports)
             QVERIFY2(refusedDirectly(p), qPrintable(QString::number(p)));
 
@@ -187,31 +179,80 @@ private slots:
         // Still no way around the proxy.
         QVERIFY(refusedDirectly(service_.port()));
     }
+
+    // Proxies that ask for a login, the only way out: one that keeps the
+    // connection open after its 407 (squid) and one that closes it
+    // (tinyproxy). A wrong stored password sends one request per attempt and
+    // ends the e-mail check and the update check with an error naming the
+    // proxy; the program goes on, and the right password goes through.
+    void proxiesThatAskForALogin_data()
+    {
+        QTest::addColumn<bool>("squid");
+        QTest::newRow("keep-alive proxy") << true;
+        QTest::newRow("closing proxy") << false;
+    }
+    void proxiesThatAskForALogin()
+    {
+        QFETCH(bool, squid);
+        qRegisterMetaType<Autorization::StatusAutorization>();
+        pryx::test::SquidProxy keepAlive;
+        pryx::test::TinyProxy closing;
+        closing.setRunAs(QStringLiteral("tinyproxy"));
+        QVERIFY2(squid ? keepAlive.start("maria", "proxy-pass") : closing.start("maria", "proxy-pass"),
+                 qPrintable(squid ? keepAlive.error() : closing.error()));
+        const int port = squid ? keepAlive.port() : closing.port();
+        auto requests = [&] {
+            return pryx::test::connectRequests(squid ? keepAlive.logText() : closing.logText(), service_.host());
+        };
+        Setting *s = Setting::instance();
+        s->setValue("useProxy", "true");
+        s->setValue("proxy_host", "127.0.0.1");
+        s->setValue("proxy_port", QString::number(port));
+        s->setValue("proxy_user", "maria");
+        s->setValue("proxy_password", "wrong");
+        const QString proxy = "The proxy 127.0.0.1:" + QString::number(port);
+
+        Autorization *account = core_->account();
+        QSignalSpy loginErrors(account, &Autorization::authError);
+        account->resetAutorization();
+        account->checkEmail("maria@mail.test");
+        QVERIFY(loginErrors.wait(10000));
+        QCOMPARE(loginErrors.first().at(0).toString(), QStringLiteral("internet"));
+        QVERIFY2(loginErrors.first().at(1).toString().startsWith(proxy + " refused the"),
+                 qPrintable(loginErrors.first().at(1).toString()));
+        QVERIFY2(loginErrors.first().at(1).toString().contains("check the proxy user and password"),
+                 qPrintable(loginErrors.first().at(1).toString()));
+        QTRY_COMPARE(requests(), 1);
+
+        QSignalSpy updateErrors(core_->updater(), &Updater::error);
+        const int checks = served("/current_version_");
+        core_->updater()->startUpdate();
+        QVERIFY(updateErrors.wait(10000));
+        QCOMPARE(updateErrors.first().first().toString(), loginErrors.first().at(1).toString());
+        QTRY_COMPARE(requests(), 2);
+        QTest::qWait(300);
+        QCOMPARE(requests(), 2);
+        QCOMPARE(served("/current_version_"), checks);
+
+        // The right password, in the same run.
+        s->setValue("proxy_password", "proxy-pass");
+        QSignalSpy status(account, &Autorization::statusAutorizationChanged);
+        account->checkEmail("maria@mail.test");
+        QVERIFY(status.wait(10000));
+        core_->updater()->startUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(served("/current_version_"), checks + 1, 10000);
+        QCOMPARE(loginErrors.count(), 1);
+        QCOMPARE(updateErrors.count(), 1);
+        s->setValue("useProxy", "false");
+    }
 };
 
 int main(int argc, char **argv)
 {
     // The firewall rule must not touch anyone else: run in a network
     // namespace of our own (the X server is reached by its socket file).
-    if (!qEnvironmentVariableIsSet("PRYX_TEST_OWN_NETNS")) {
-        qputenv("PRYX_TEST_OWN_NETNS", "1");
-        std::vector<char *> args{const_cast<char *>("unshare"), const_cast<char *>("-n"),
-                                 const_cast<char *>("sh"), const_cast<char *>("-c"),
-                                 const_cast<char *>("ip link set lo up && exec \"$0\" \"$@\""),
-                                 const_cast<char *>("/proc/self/exe")};
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            self[n] = 0;
-            args.back() = self;
-        }
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execvp("unshare", args.data());
-        perror("unshare");
+    if (!pryx::test::enterOwnNetworkNamespace(argc, argv))
         return 99;
-    }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TstLoginProxy test;

@@ -170,8 +170,8 @@ private slots:
     }
 
     // A service that accepts and never answers: the busy e-mail step ends in
-    // the internet error (the proxy form) after the quiet time-out, and the
-    // next check goes out.
+    // the internet error (the proxy form), naming the time-out, after the
+    // quiet time, and the next check goes out.
     void silentServiceEndsTheEmailStep()
     {
         pryx::test::MuteServer silent;
@@ -189,7 +189,7 @@ private slots:
         pryx::net::services().transferTimeoutMs = timeout;
         QCOMPARE(silent.connections(), 1);
         QVERIFY(!shown("busyIndicator"));
-        QCOMPARE(text("proxyError"), QStringLiteral("Internet connect not found"));
+        QCOMPARE(text("proxyError"), silent.host() + " did not answer within 2 s");
 
         clickOn("backButton");
         QTRY_VERIFY(shown("form"));

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/hookkeybord.h"
 #include "network/autorization.h"
+#include "platform/filedialogs.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
 #include "windows/settingwidget.h"
@@ -20,6 +21,7 @@
 #include "support/xkeyclient.h"
 #include "tst_settingpage/settingsstandins.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -28,10 +30,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QProcess>
 #include <QQuickItem>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cstdio>
@@ -167,6 +174,15 @@ class TstSettingPage : public QObject
         QTest::qWait(50);
         w_->grabWindow().save(path);
         return path;
+    }
+    static QString xTitle(QWindow *w)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {"-id", QString::number(w->winId()), "_NET_WM_NAME"});
+        xprop.waitForFinished(5000);
+        const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        const int first = out.indexOf('"');
+        return first < 0 ? QString() : out.mid(first + 1, out.lastIndexOf('"') - first - 1);
     }
     MessageDialog *messageDialog()
     {
@@ -543,6 +559,103 @@ private slots:
         QCOMPARE(lookIn(), QStringLiteral("Look in:"));
     }
 
+    // The title of the window as the X server holds it (what a task bar and
+    // the window list show) follows a language chosen on the page and the
+    // logout pressed on it; the logout link goes with the login.
+    void titleFollowsLanguageAndLogin()
+    {
+        Autorization *account = Core::instance()->account();
+        QVERIFY(account);
+        // Core answers a logout with its login window; not here.
+        QObject::disconnect(account, &Autorization::authChanged, Core::instance(), nullptr);
+        core_->setAccount(account);
+        st()->setValue("language", "en");
+        st()->setValue("type_upload", "pryx");
+        const auto restore = qScopeGuard([this] {
+            core_->setAccount(&account_);
+            st()->setValue("language", "en");
+            st()->setValue("token", "test-token");
+            st()->setValue("username", "anna");
+            st()->setValue("usermail", "anna@example.org");
+        });
+        open();
+        QTRY_COMPARE(xTitle(w_.data()), QStringLiteral("Settings - anna"));
+        click("tabSettings");
+        click("languageRu");
+        click("acceptButton");
+        QTRY_COMPARE(xTitle(w_.data()), QString::fromUtf8("Настройки - anna"));
+        click("tabStorage");
+        QVERIFY(item("logoutLink")->isVisible());
+        click("logoutLink");
+        QTRY_COMPARE(xTitle(w_.data()), QString::fromUtf8("Настройки"));
+        QVERIFY(!item("logoutLink")->isVisible());
+    }
+
+    // The file dialog in Russian: the date and size of a file in Russian,
+    // the side bar and the columns wide enough for their Russian texts.
+    void fileDialogInTheLanguage()
+    {
+        st()->setLanguage(QStringLiteral("ru"));
+        const auto english = qScopeGuard([] { st()->setLanguage(QStringLiteral("en")); });
+        const QString dir = QDir::tempPath() + "/dialog";
+        QVERIFY(QDir().mkpath(dir));
+        QFile file(dir + QString::fromUtf8("/снимок экрана.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+        file.close();
+        const QDateTime time(QDate(2026, 12, 7), QTime(21, 26));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        file.close();
+
+        QStringList failures;
+        bool looked = false;
+        QTimer look;
+        look.setInterval(50);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+            if (!view || !view->model())
+                return;
+            const QAbstractItemModel *m = view->model();
+            const QModelIndex parent = view->rootIndex();
+            int row = -1;
+            for (int r = 0; r < m->rowCount(parent); ++r)
+                if (m->index(r, 0, parent).data().toString() == QString::fromUtf8("снимок экрана.png"))
+                    row = r;
+            if (row < 0)
+                return;
+            look.stop();
+            QTest::qWait(200);   // the columns take their widths
+            const QString date = m->index(row, 3, parent).data().toString();
+            const QString size = m->index(row, 1, parent).data().toString();
+            if (date != QLocale(QLocale::Russian, QLocale::Russia).toString(time, QLocale::ShortFormat)
+                || date.contains(QRegularExpression("[A-Za-z]")))
+                failures << "date " + date;
+            if (size != QString::fromUtf8("5 байт"))
+                failures << "size " + size;
+            auto *columns = static_cast<QAbstractItemView *>(view);
+            for (int c = 1; c <= 3; ++c) {
+                const int width = view->header()->sectionSize(c);
+                if (width < view->header()->sectionSizeHint(c) || width < columns->sizeHintForColumn(c))
+                    failures << QStringLiteral("column %1: %2 px").arg(c).arg(width);
+            }
+            auto *sidebar = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"));
+            auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+            if (!sidebar || !splitter || splitter->sizes().value(0) < sidebar->sizeHintForColumn(0))
+                failures << "side bar";
+            if (!qEnvironmentVariableIsEmpty("PRYX_SCREENSHOT_DIR"))
+                dialog->grab().save(qEnvironmentVariable("PRYX_SCREENSHOT_DIR") + "/file-dialog-ru.png");
+            looked = true;
+            dialog->reject();
+        });
+        look.start();
+        QCOMPARE(pryx::platform::saveFileName(QString::fromUtf8("Сохранить файл"), dir + "/x.png", "*.png"),
+                 QString());
+        QVERIFY(looked);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+    }
+
     void heightFollowsTheTab()
     {
         st()->setValue("type_upload", "pryx");
@@ -816,7 +929,8 @@ private slots:
         click("dropboxAuthLink");
         click("targetPryx");
         QVERIFY(!item("quotaPanel")->isVisible());
-        click("logoutLink");
+        // Nobody to log out.
+        QVERIFY(!item("logoutLink")->isVisible());
         core_->setAccount(&account_);
     }
 
@@ -963,6 +1077,40 @@ private slots:
         QCOMPARE(chordFires({kCtrl, kAlt, kK}), QList<int>{0});
         QCOMPARE(chordFires({kCtrl, kShift, kF7}), QList<int>());
         QCOMPARE(chordFires({kCtrl, kShift, kF9}), QList<int>{1});
+    }
+
+    // The same by keyboard alone, keys through the X server: Tab to the
+    // quick row's "Change", Return opens its input, the typed combination
+    // closes it with the focus back on "Change"; Tab on to Accept, Return.
+    void changeFromTheKeyboard()
+    {
+        const uint32_t kTab = 0xff09, kReturn = 0xff0d;
+        storeHotkeys("Ctrl + Shift + F7", "Ctrl + Shift + F8", "Ctrl + Shift + F9");
+        open();
+        activate();
+        click("tabHotKey");
+        QQuickItem *change = itemIn("quickRow", "changeLink");
+        // The three tabs, then the rows' links.
+        for (int i = 0; i < 6; ++i)
+            x_->chord({kTab});
+        pryx::test::settleEvents(*x_);
+        QTRY_VERIFY(change->hasActiveFocus());
+        x_->chord({kReturn});
+        QTRY_VERIFY(itemIn("quickRow", "hotkeyInput")->isVisible());
+        QVERIFY(core_->calls.contains("unhook"));
+        chordFires({kCtrl, kAlt, kK});
+        QCOMPARE(item("quickRow")->property("hotkey").toString(), QStringLiteral("Ctrl + Alt + K"));
+        QVERIFY(!itemIn("quickRow", "hotkeyInput")->isVisible());
+        QTRY_VERIFY(change->hasActiveFocus());
+        // Reset, then Accept.
+        x_->chord({kTab});
+        x_->chord({kTab});
+        pryx::test::settleEvents(*x_);
+        QTRY_VERIFY(item("acceptButton")->hasActiveFocus());
+        x_->chord({kReturn});
+        pryx::test::settleEvents(*x_);
+        QTRY_COMPARE(st()->getValue("keyQuickFragmentScreen").toString(), QStringLiteral("Ctrl + Alt + K"));
+        QCOMPARE(st()->getValue("keyFragmentScreen").toString(), QStringLiteral("Ctrl + Shift + F7"));
     }
 
     void duplicatesRefused_data()

@@ -14,6 +14,18 @@ Pc.Window {
         anchors.fill: parent
         anchors.margins: 10
         anchors.topMargin: 40
+        // From the keyboard: Tab reaches the picture, Return, Enter and
+        // Space play it or stop it.
+        activeFocusOnTab: true
+        function toggle() {
+            if (player.isPlay)
+                player.stopAudio()
+            else
+                player.playAudio()
+        }
+        Keys.onReturnPressed: toggle()
+        Keys.onEnterPressed: toggle()
+        Keys.onSpacePressed: toggle()
 
         Image {
             id: picture
@@ -64,5 +76,7 @@ Pc.Window {
             font.family: page.fontFamily
             font.pixelSize: 14
         }
+
+        Pc.FocusFrame {}
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import PryxComponent 1.0
 import "../Components"
+import "../Component" as Pc
 
 // The capture page: frozen desktop, annotation area, selector with the size
 // label and the magnifier, toolbar and the close confirmation. Keys are the
@@ -388,12 +389,16 @@ Item {
         visible: surface.visibleCloseWindow
         transformOrigin: Item.TopLeft
         onVisibleChanged: {
-            // In the middle of the monitor the user works on, at its scale.
+            // In the middle of the monitor the user works on, at its scale,
+            // with the keyboard on "Yes" (Tab moves on); then back to the drawing.
             if (visible) {
                 var m = surface.cursorScreen()
                 scale = surface.scaleAt(m.x, m.y, m.width, m.height)
                 x = m.x + m.width / 2 - 220 * scale
                 y = m.y + m.height / 2 - 125 * scale
+                closeYes.forceActiveFocus()
+            } else {
+                root.shownArea.forceActiveFocus()
             }
         }
         // Keeps clicks on the dialog from reaching the selector.
@@ -417,9 +422,15 @@ Item {
             y: 130
             spacing: 20
             Rectangle {
+                id: closeYes
                 objectName: "closeYes"
                 width: 120; height: 36; radius: 4
                 color: yesArea.containsMouse ? "#4ba3cc" : "#3a8db5"
+                activeFocusOnTab: true
+                Keys.onReturnPressed: surface.close()
+                Keys.onEnterPressed: surface.close()
+                Keys.onSpacePressed: surface.close()
+                Pc.FocusFrame { border.color: "white" }
                 Text { anchors.centerIn: parent; color: "white"; font.family: "Arial"; font.pixelSize: 14; text: qsTr("Yes") }
                 MouseArea { id: yesArea; anchors.fill: parent; hoverEnabled: true; onClicked: surface.close() }
             }
@@ -427,6 +438,11 @@ Item {
                 objectName: "closeNo"
                 width: 120; height: 36; radius: 4
                 color: noArea.containsMouse ? "#5a5d61" : "#45484c"
+                activeFocusOnTab: true
+                Keys.onReturnPressed: surface.visibleCloseWindow = false
+                Keys.onEnterPressed: surface.visibleCloseWindow = false
+                Keys.onSpacePressed: surface.visibleCloseWindow = false
+                Pc.FocusFrame { border.color: "white" }
                 Text { anchors.centerIn: parent; color: "white"; font.family: "Arial"; font.pixelSize: 14; text: qsTr("No") }
                 MouseArea { id: noArea; anchors.fill: parent; hoverEnabled: true; onClicked: surface.visibleCloseWindow = false }
             }
@@ -439,6 +455,15 @@ Item {
             y: 195
             width: doNotShowRow.width
             height: doNotShowRow.height
+            function toggle() {
+                checked = !checked
+                settings.setValue("showCloseSurfaceWindow", !checked)
+            }
+            activeFocusOnTab: true
+            Keys.onReturnPressed: toggle()
+            Keys.onEnterPressed: toggle()
+            Keys.onSpacePressed: toggle()
+            Pc.FocusFrame { border.color: "white" }
             Row {
                 id: doNotShowRow
                 spacing: 8
@@ -451,10 +476,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: {
-                    doNotShow.checked = !doNotShow.checked
-                    settings.setValue("showCloseSurfaceWindow", !doNotShow.checked)
-                }
+                onClicked: doNotShow.toggle()
             }
         }
     }

@@ -7,6 +7,15 @@ Item {
     property bool check: false
     property font font: Qt.font({ family: settings.getValue("mainFontFamily"), pixelSize: 13 })
     signal click(bool check)
+    // From the keyboard: Tab reaches it, Return, Enter and Space toggle it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: toggle()
+    Keys.onEnterPressed: toggle()
+    Keys.onSpacePressed: toggle()
+    function toggle() {
+        root.check = !root.check
+        root.click(root.check)
+    }
     implicitWidth: box.width + 7 + label.implicitWidth
     implicitHeight: Math.max(box.height, label.implicitHeight)
     width: implicitWidth
@@ -28,14 +37,12 @@ Item {
         font: root.font
         color: settings.getValue("mainFontColor")
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            root.check = !root.check
-            root.click(root.check)
-        }
+        onClicked: root.toggle()
     }
 }

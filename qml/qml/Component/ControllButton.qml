@@ -5,6 +5,11 @@ Item {
     id: root
     property string type: ""
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     width: 16
     height: 16
 
@@ -13,6 +18,7 @@ Item {
         source: root.type === "" ? ""
                 : "qrc:/component/image/component/" + root.type + (area.containsMouse ? "_enter" : "") + ".png"
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

@@ -8,6 +8,11 @@ Item {
     property string background: ""
     property int cursor: Qt.ArrowCursor
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     implicitWidth: Math.max(90, label.implicitWidth + 30)
     implicitHeight: 30
     width: implicitWidth
@@ -29,6 +34,7 @@ Item {
         font.pixelSize: 13
         font.bold: true
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

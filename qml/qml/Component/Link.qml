@@ -8,6 +8,11 @@ Item {
     property bool textDecoration: true
     property int hAlign: -1
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
     width: implicitWidth
@@ -24,6 +29,7 @@ Item {
         horizontalAlignment: root.hAlign === -1 ? Text.AlignLeft : root.hAlign
         verticalAlignment: Text.AlignVCenter
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

@@ -13,8 +13,12 @@ Rectangle {
     implicitWidth: 200
     implicitHeight: 28
     color: "#ffffff"
-    border.color: input.activeFocus ? "#7fb5d5" : "#bab8b8"
+    border.color: input.activeFocus ? "#1976d2" : "#bab8b8"
+    border.width: input.activeFocus ? 2 : 1
     radius: 3
+    // Tab reaches the field; a Tab typed in it goes on from here.
+    activeFocusOnTab: true
+    onActiveFocusChanged: if (activeFocus) input.forceActiveFocus()
 
     function focus() { input.forceActiveFocus() }
 

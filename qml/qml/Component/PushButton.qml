@@ -5,6 +5,11 @@ Rectangle {
     id: root
     property string text: ""
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     implicitWidth: Math.max(90, label.implicitWidth + 30)
     implicitHeight: 28
     width: implicitWidth
@@ -24,6 +29,7 @@ Rectangle {
         font.family: settings.getValue("mainFontFamily")
         font.pixelSize: 13
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

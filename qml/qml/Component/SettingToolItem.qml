@@ -8,6 +8,11 @@ Item {
     property string iconSource: ""
     property bool check: false
     property string text: ""
+    // From the keyboard: Tab reaches it, Return, Enter and Space turn it on.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.check = true
+    Keys.onEnterPressed: root.check = true
+    Keys.onSpacePressed: root.check = true
     implicitWidth: 90
     implicitHeight: 70
     width: implicitWidth
@@ -40,6 +45,7 @@ Item {
         font.family: settings.getValue("mainFontFamily")
         font.pixelSize: 12
     }
+    FocusFrame { anchors.margins: -2 }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

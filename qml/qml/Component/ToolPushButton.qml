@@ -9,6 +9,11 @@ Item {
     property string toolText: ""
     property Item toolTip: null
     signal click()
+    // From the keyboard: Tab reaches it, Return, Enter and Space press it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    Keys.onSpacePressed: root.click()
     implicitWidth: 100
     implicitHeight: 50
     width: implicitWidth
@@ -56,6 +61,7 @@ Item {
             root.toolTip.updatePos()
         }
     }
+    FocusFrame {}
     MouseArea {
         id: area
         anchors.fill: parent

@@ -95,23 +95,24 @@ Item {
                 font.pixelSize: 13
                 font.bold: true
             }
-
-            ControllButton {
-                id: closeButton
-                type: "close"
-                anchors.verticalCenter: parent.verticalCenter
-                x: frameRoot.mac ? 8 : parent.width - width - 8
-                onClick: {
-                    frameRoot.closed()
-                    closeButton.forceActiveFocus()
-                    window.close()
-                }
-            }
         }
 
         Item {
             id: contentArea
             anchors.fill: parent
+        }
+
+        // After the page's controls, so Tab reaches it last.
+        ControllButton {
+            id: closeButton
+            type: "close"
+            y: (titleBar.height - height) / 2
+            x: frameRoot.mac ? 8 : parent.width - width - 8
+            onClick: {
+                frameRoot.closed()
+                closeButton.forceActiveFocus()
+                window.close()
+            }
         }
     }
 }

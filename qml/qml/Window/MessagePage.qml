@@ -8,7 +8,8 @@ Pc.Window {
     readonly property bool question: window.data("type") === "questions"
     titleText: dialogTitle === "" ? "Pryx" : "Pryx - " + dialogTitle
     windowWidth: 241
-    windowHeight: 200
+    // Taller for a text that needs it: none is cut.
+    windowHeight: Math.max(200, messageText.implicitHeight + 110)
 
     // A value the dialog set, or the empty text.
     function value(key) {
@@ -23,10 +24,10 @@ Pc.Window {
         y: 45
         width: page.windowWidth - 40
         height: page.windowHeight - y - 55
-        wrapMode: Text.WordWrap
+        // Words first; a path longer than the line breaks where it must.
+        wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
         text: page.value("message")
         color: settings.getValue("mainFontColor")
         font.family: settings.getValue("mainFontFamily")

@@ -6,7 +6,6 @@ import "Settings" as Ps
 Pc.Window {
     id: page
     property string errorText: ""
-    readonly property var fields: [host, port, login, password]
 
     titleText: "Pryx - " + qsTr("Proxy setting") + core.emptyString
     windowWidth: 410
@@ -39,18 +38,6 @@ Pc.Window {
         settings.setValue("proxy_host", host.text.trim())
         settings.setValue("proxy_port", port.text.trim())
         window.close()
-    }
-
-    Keys.onTabPressed: moveFocus(1)
-    Keys.onBacktabPressed: moveFocus(-1)
-    function moveFocus(step) {
-        for (var i = 0; i < fields.length; ++i) {
-            if (fields[i].inputFocus) {
-                fields[(i + step + fields.length) % fields.length].focus()
-                return
-            }
-        }
-        fields[0].focus()
     }
 
     Text {

@@ -184,7 +184,7 @@ Pc.Window {
                 page.proxyShown = true
                 page.proxyError = value
                 page.windowWidth = 430
-                page.windowHeight = 390
+                page.windowHeight = 390 + (proxyErrorText.lineCount - 1) * 15
                 // A social login may have hidden the window.
                 if (!window.visible)
                     page.reshow()
@@ -256,7 +256,12 @@ Pc.Window {
             onAccepted: page.nextStep()
             onRightClick: text = core.clipboardText()
             onTextChanged: page.emailEdited()
-            Keys.onTabPressed: if (page.askPassword) password.focus()
+            Keys.onTabPressed: {
+                if (page.askPassword)
+                    password.focus()
+                else
+                    event.accepted = false
+            }
         }
 
         Row {
@@ -343,8 +348,12 @@ Pc.Window {
         spacing: 3
 
         Text {
+            id: proxyErrorText
             objectName: "proxyError"
             width: parent.width
+            // The cause may name a proxy or a certificate: up to three lines.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
             elide: Text.ElideRight
             text: page.proxyError !== "" ? page.proxyError : qsTr("Error") + core.emptyString
             color: "#d0021b"
@@ -455,6 +464,11 @@ Pc.Window {
                     width: 32
                     height: 32
                     source: "qrc:/icon/image/icon/" + modelData + ".png"
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: page.social(modelData)
+                    Keys.onEnterPressed: page.social(modelData)
+                    Keys.onSpacePressed: page.social(modelData)
+                    Pc.FocusFrame {}
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
