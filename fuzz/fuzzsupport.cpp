@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -31,7 +30,7 @@ void setFolder(const char *variable, const QString &path)
 
 } // namespace
 
-void start(bool gui, const std::function<void()> &prepare)
+void start(const std::function<void()> &prepare)
 {
     if (g_root)
         return;
@@ -49,12 +48,7 @@ void start(bool gui, const std::function<void()> &prepare)
     static int argc = 1;
     static char name[] = "pryx-fuzz";
     static char *argv[] = {name, nullptr};
-    if (gui) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    } else {
-        new QCoreApplication(argc, argv);
-    }
+    new QCoreApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pryx"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PRYX_VERSION));
     if (prepare)

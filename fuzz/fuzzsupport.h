@@ -14,11 +14,10 @@ namespace pryx::fuzz {
 
 // HOME, the XDG folders and TMPDIR point into a new private folder, the
 // program's messages are dropped (a fatal one still aborts), and the
-// application object is made: a QGuiApplication on the offscreen platform
-// when gui is true, else a QCoreApplication; then prepare runs (what the
-// program makes at its start). At exit the application object ends first,
-// as at the program's end. Once per process.
-void start(bool gui = false, const std::function<void()> &prepare = {});
+// application object is made; then prepare runs (what the program makes at
+// its start). At exit the application object ends first, as at the
+// program's end. Once per process.
+void start(const std::function<void()> &prepare = {});
 
 // The private folder made by start().
 QString folder();

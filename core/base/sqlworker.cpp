@@ -43,17 +43,18 @@ QSqlDatabase connection()
 }
 
 // Whether the table reads from row id from on: its first row there, if
-// any, reads.
+// any, reads and is there.
 bool readsFrom(QSqlQuery &probe, qint64 from)
 {
     probe.bindValue(0, from);
     bool reads = probe.exec();
     if (reads) {
         if (probe.next()) {
+            reads = probe.value(0).toLongLong() >= from;
             probe.value(1);
             probe.value(2);
         }
-        reads = probe.lastError().type() == QSqlError::NoError;
+        reads = reads && probe.lastError().type() == QSqlError::NoError;
     }
     probe.finish();
     return reads;
@@ -292,11 +293,20 @@ QList<QPair<QString, QVariant>> SqlWorker::salvageRows(const QString &path, int 
                 scan.bindValue(0, next);
                 bool whole = scan.exec();
                 if (whole) {
-                    while (scan.next()) {
-                        rows.append({scan.value(1).toString(), scan.value(2)});
-                        next = scan.value(0).toLongLong() + 1;
+                    // Row ids that do not grow are damage too (a page that
+                    // leads back to itself would give its rows for ever).
+                    bool inOrder = true;
+                    while (inOrder && scan.next()) {
+                        const qint64 id = scan.value(0).toLongLong();
+                        inOrder = id >= next;
+                        if (inOrder) {
+                            rows.append({scan.value(1).toString(), scan.value(2)});
+                            if (id == std::numeric_limits<qint64>::max())
+                                break;
+                            next = id + 1;
+                        }
                     }
-                    whole = scan.lastError().type() == QSqlError::NoError;
+                    whole = inOrder && scan.lastError().type() == QSqlError::NoError;
                 }
                 scan.finish();
                 if (whole || !readsAgainAfter(probe, next, clock, timeLimitMs, &next))

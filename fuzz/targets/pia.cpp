@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    pryx::fuzz::start(true);
+    pryx::fuzz::start();
     AudioImageFile::setLibraryPath(QStringLiteral(PRYX_FUZZ_AUDIOLIB));
     return 0;
 }

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    pryx::fuzz::start(false, [] { Setting::instance(); });
+    pryx::fuzz::start([] { Setting::instance(); });
     return 0;
 }
 

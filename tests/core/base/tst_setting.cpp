@@ -664,6 +664,32 @@ private slots:
         QCOMPARE(r.out.contains("VALUE qualityImage=2\n"), damage != "random");
     }
 
+    // Damaged files that once held the salvage (and the start) for seconds:
+    // each is set aside at once, and the store works.
+    void foundDamageIsQuick_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : QDir(PRYX_SOURCE_DIR "/fuzz/found/settings_store").entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void foundDamageIsQuick()
+    {
+        QFETCH(QString, name);
+        const QString home = freshDataHome();
+        QVERIFY(QDir().mkpath(home + "/Pryx"));
+        QVERIFY(QFile::copy(PRYX_SOURCE_DIR "/fuzz/found/settings_store/" + name, dbFile(home)));
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = driver(home, {"set", "widthTextLine", "12", "get", "widthTextLine", "exit"});
+        const qint64 took = clock.elapsed();
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("VALUE widthTextLine=12\n"), r.out.constData());
+        QCOMPARE(r.out.count("ERROR-TEXT: "), 1);
+        QCOMPARE(QDir(home + "/Pryx").entryList({"setting.damaged-*"}, QDir::Files).size(), 1);
+        // The salvage gives up after 3 s; these need a small part of that.
+        QVERIFY2(took < 2500, qPrintable(QString::number(took)));
+    }
+
     void unopenableFileIsMovedAside()
     {
         // A folder where the file should be: SQLite cannot open it.
