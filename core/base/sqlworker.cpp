@@ -42,8 +42,8 @@ QSqlDatabase connection()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
-// Whether the table reads from row id from on: its first row there, if
-// any, reads and is there.
+// Whether the table reads from row id from on: its first row at or after
+// from, if any, reads (a damaged page may give one before from).
 bool readsFrom(QSqlQuery &probe, qint64 from)
 {
     probe.bindValue(0, from);
