@@ -33,10 +33,13 @@ run:
 test: build
 	@sh tools/run-tests.sh $(BUILD) $(JOBS)
 
+# Each benchmark on its own Xorg display of two 3840x2160 monitors; the peer
+# they measure against is Debian's flameshot, installed here when missing.
 bench: build
+	@command -v flameshot >/dev/null 2>&1 || apt-get install -y --no-install-recommends flameshot
 	@cmake --build $(BUILD) --target benches -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
-	  echo "== $$b"; PRYX_TEST_SCREEN=7680x2160x24 sh tests/support/isolate.sh $$b || exit 1; done
+	  echo "== $$b"; PRYX_TEST_SCREEN=7680x2160x24 sh tests/support/isolate.sh $(BUILD)/bench/xorgdisplay $$b || exit 1; done
 
 # The Debian package of what `cmake --install` installs (CPack), checked by
 # lintian: any error fails the target.

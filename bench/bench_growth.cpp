@@ -1,17 +1,21 @@
-// Resident memory over many captures: twenty rounds of the four kinds
-// (capture surface closed with Escape from the keyboard, surface accepted
-// and uploaded, quick capture, full screen), each upload going to the HTTPS
-// stand-in, on a private 3840x2160 Xvfb, with the program's own renderer
-// choice and default settings. Prints the resident size after each round
-// and the growth over the first (target: at most 10 MB). With "opengl" the
-// program runs on Qt Quick's OpenGL default, as it did before.
-//   build/bench/bench_growth [rounds] [opengl]
+// Memory and the temporary folder over many captures, on the display it is
+// given (make bench: two 3840x2160 monitors), with the program's own
+// renderer choice and default settings: the resident size at rest after
+// start, then after 20 captures of each ending in turn (surface closed with
+// Escape from the keyboard; accepted and refused by the server, its save
+// question declined; accepted and uploaded to the HTTPS stand-in; quick
+// capture uploaded; saved to a file), each read at rest, and the temporary
+// folder after each ending. Targets: each within 5 MiB of the rest after start, and
+// the folder empty. With "opengl" the program runs on Qt Quick's OpenGL
+// default, as it did before.
+//   build/bench/bench_growth [captures] [opengl]
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -19,47 +23,57 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "bench/benchsupport.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
+#include "core/base/paths.h"
 #include "core/base/setting.h"
 #include "core/core.h"
-#include "core/startup.h"
+#include "platform/filedialogs.h"
 #include "support/standin.h"
 #include "support/testsupport.h"
 #include "support/topwindows.h"
 #include "support/xkeyclient.h"
+#include "windows/messagedialog.h"
 
 namespace {
 
-double residentMb()
+struct Memory {
+    double rss = 0, pss = 0;   // MiB
+};
+
+Memory memoryNow()
 {
-    const long kb = pryx::bench::statusKb("VmRSS:");
-    return kb < 0 ? -1 : kb / 1024.0;
+    Memory m;
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("Rss:"))
+            m.rss = line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024;
+        else if (line.startsWith("Pss:"))
+            m.pss = line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return m;
 }
 
-// Resident size of the C heap and of all anonymous memory, from smaps.
-void heapAndAnonymousMb(double *heap, double *anon)
+// The program at rest: past its heap release and its rest after a capture.
+Memory atRest()
 {
-    *heap = *anon = 0;
-    QFile f(QStringLiteral("/proc/self/smaps"));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    bool isHeap = false, isAnon = false;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 5 && parts[0].contains('-') && !line.endsWith(':')) {
-            isHeap = parts.size() >= 6 && parts[5] == "[heap]";
-            isAnon = parts.size() < 6 || isHeap;
-        } else if (line.startsWith("Rss:")) {
-            const double mb = line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024;
-            if (isHeap)
-                *heap += mb;
-            if (isAnon)
-                *anon += mb;
-        }
-    }
+    QTest::qWait(12000);
+    return memoryNow();
+}
+
+// Files in the temporary folder and their bytes.
+QString temporaryFolder()
+{
+    qint64 bytes = 0;
+    const QFileInfoList files = QDir(pryx::tmpPath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : files)
+        bytes += f.size();
+    return QStringLiteral("%1 files, %2 bytes").arg(files.size()).arg(bytes);
 }
 
 SurfaceWidget *openedSurface()
@@ -85,6 +99,15 @@ bool gone(SurfaceWidget *s)
     return p.isNull();
 }
 
+bool waitFor(const std::function<bool()> &done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
 int putsSeen(const pryx::test::StandIn &standIn)
 {
     int n = 0;
@@ -93,17 +116,22 @@ int putsSeen(const pryx::test::StandIn &standIn)
     return n;
 }
 
-bool capture(int kind, pryx::test::XKeyClient &keys, const pryx::test::StandIn &standIn)
+enum class Ending { Escape, Uploaded, Quick, Refused, Saved };
+
+// One capture with the given ending, from its start to its end.
+bool capture(Ending ending, pryx::test::XKeyClient &keys, const pryx::test::StandIn &standIn)
 {
     Core *core = Core::instance();
-    const int before = putsSeen(standIn);
-    bool ok = true;
-    switch (kind) {
-    case 0: {
-        core->fragmentScreen();
-        SurfaceWidget *s = openedSurface();
-        if (!s)
-            return false;
+    const int puts = putsSeen(standIn);
+    if (ending == Ending::Quick) {
+        core->quickScreen();
+        return waitFor([&] { return putsSeen(standIn) > puts; });
+    }
+    core->fragmentScreen();
+    SurfaceWidget *s = openedSurface();
+    if (!s)
+        return false;
+    if (ending == Ending::Escape) {
         s->requestActivate();
         if (!QTest::qWaitForWindowActive(s, 10000))
             return false;
@@ -112,85 +140,94 @@ bool capture(int kind, pryx::test::XKeyClient &keys, const pryx::test::StandIn &
         keys.sync();
         return gone(s);
     }
-    case 1: {
-        core->fragmentScreen();
-        SurfaceWidget *s = openedSurface();
-        if (!s)
-            return false;
-        s->selector()->setRubberRect(QRect(100, 100, 1200, 800));
+    s->selector()->setRubberRect(QRect(100, 100, 1600, 900));
+    if (ending == Ending::Saved)
+        s->saveScreen();
+    else
         s->uploadScreen();
-        ok = gone(s);
-        break;
-    }
-    case 2:
-        core->quickScreen();
-        break;
-    default: {
-        core->fullScreen();
-        SurfaceWidget *s = openedSurface();
-        if (!s)
+    if (!gone(s))
+        return false;
+    if (ending == Ending::Uploaded)
+        return waitFor([&] { return putsSeen(standIn) > puts; });
+    if (ending == Ending::Refused) {
+        // The save question of the refused upload, declined.
+        MessageDialog *question = nullptr;
+        if (!waitFor([&] {
+                const QList<MessageDialog *> shown = pryx::test::shownWindowsOf<MessageDialog>();
+                question = shown.isEmpty() ? nullptr : shown.first();
+                return question != nullptr;
+            }))
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (s->selectRect().isEmpty() && t.elapsed() < 5000)
-            QTest::qWait(5);
-        s->uploadScreen();
-        ok = gone(s);
-        break;
+        question->done(1);
+        QTest::qWait(50);
     }
-    }
-    QElapsedTimer t;
-    t.start();
-    while (putsSeen(standIn) == before && t.elapsed() < 30000)
-        QTest::qWait(10);
-    return ok && putsSeen(standIn) > before;
+    return true;
 }
 
-int child(int argc, char **argv, int rounds, bool software)
+int run(int count, bool software)
 {
     pryx::bench::useRenderer(software);
+    int argc = 1;
+    char name[] = "bench_growth";
+    char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    std::printf("renderer: %s\n", software ? "software (the program's choice)" : "opengl");
+    std::printf("renderer: %s; %d captures of each ending\n", software ? "software (the program's choice)" : "opengl",
+                count);
     pryx::test::StandIn standIn;
     if (!standIn.start(0)) {   // bodies only hashed: the log stays small
         std::fprintf(stderr, "%s\n", qPrintable(standIn.error()));
         return 1;
     }
     qputenv("PRYX_EXTRA_CA_FILE", standIn.caFile().toLocal8Bit());
+    QTemporaryDir saved;
+    int savedCount = 0;
+    pryx::platform::setDialogAnswerer([&](pryx::platform::DialogKind, const QString &, const QString &,
+                                          const QString &) {
+        return saved.filePath(QStringLiteral("saved %1.png").arg(++savedCount));
+    });
     Core *core = Core::instance();
     core->setApiHost(standIn.host());
-    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("bench-token"));
-    QTest::qWait(1500);   // the main tool window of the start shows
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("token"), QStringLiteral("bench-token"));
+    settings->setValue(QStringLiteral("showCloseSurfaceWindow"), false);
+    QTest::qWait(1500);   // the main tool window of the start shows; closed as a user closes it
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && qobject_cast<QQuickWindow *>(w))
+            w->close();
 
     pryx::test::XKeyClient keys;
     if (!keys.isOpen())
         return 1;
-    static const char *const kinds[] = {"surface, Escape", "surface, upload", "quick capture", "full screen"};
-    double first = 0, last = 0;
-    const double start = residentMb();
-    double heap0 = 0, anon0 = 0;
-    heapAndAnonymousMb(&heap0, &anon0);
-    std::printf("resident before the first capture: %.1f MB (C heap %.1f MB, all anonymous %.1f MB)\n", start,
-                heap0, anon0);
-    for (int round = 0; round < rounds; ++round) {
-        for (int kind = 0; kind < 4; ++kind) {
-            if (!capture(kind, keys, standIn)) {
-                std::fprintf(stderr, "round %d: %s failed\n", round + 1, kinds[kind]);
+    const Memory idle = atRest();
+    std::printf("at rest after start: RSS %.1f MiB, PSS %.1f MiB; temporary folder %s\n", idle.rss, idle.pss,
+                qPrintable(temporaryFolder()));
+    static const struct {
+        Ending ending;
+        const char *text;
+    } endings[] = {{Ending::Escape, "closed with Escape"},
+                   {Ending::Refused, "accepted, upload refused, save declined"},
+                   {Ending::Uploaded, "accepted and uploaded"},
+                   {Ending::Quick, "quick capture uploaded"},
+                   {Ending::Saved, "saved to a file"}};
+    for (const auto &e : endings) {
+        if (e.ending == Ending::Refused)
+            core->setApiHost(QStringLiteral("127.0.0.1:9"));   // nothing listens there
+        for (int i = 0; i < count; ++i) {
+            if (!capture(e.ending, keys, standIn)) {
+                std::fprintf(stderr, "capture %d %s failed\n", i + 1, e.text);
                 return 1;
             }
         }
-        QTest::qWait(1500);   // the program's own clean-up after a capture
-        last = residentMb();
-        if (round == 0)
-            first = last;
-        double heap = 0, anon = 0;
-        heapAndAnonymousMb(&heap, &anon);
-        std::printf("after round %2d: %.1f MB resident (C heap %.1f MB, all anonymous %.1f MB)\n", round + 1, last,
-                    heap, anon);
+        core->setApiHost(standIn.host());
+        const Memory m = atRest();
+        std::printf("after %d captures %s: RSS %.1f MiB (%+.1f), PSS %.1f MiB (%+.1f); temporary folder %s\n",
+                    count, e.text, m.rss, m.rss - idle.rss, m.pss, m.pss - idle.pss, qPrintable(temporaryFolder()));
         std::fflush(stdout);
     }
-    std::printf("growth from round 1 to round %d: %.1f MB (target at most 10 MB)\n", rounds, last - first);
+    std::printf("targets: RSS within 5 MiB of the rest after start after each ending; the temporary folder "
+                "empty\n");
+    settings->flush();
     return 0;
 }
 
@@ -198,34 +235,7 @@ int child(int argc, char **argv, int rounds, bool software)
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv, std::max(2, std::atoi(argv[2])), !(argc > 3 && qstrcmp(argv[3], "opengl") == 0));
-    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const bool opengl = argc > 2 && qstrcmp(argv[2], "opengl") == 0;
-
-    // A desktop of 3840x2160 of its own.
-    QProcess xvfb;
-    xvfb.start("Xvfb", {pryx::test::freshDisplay(), "-displayfd", "1", "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset"});
-    QByteArray number;
-    QElapsedTimer t;
-    t.start();
-    while (!number.contains('\n') && t.elapsed() < 20000 && xvfb.state() != QProcess::NotRunning) {
-        xvfb.waitForReadyRead(100);
-        number += xvfb.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--child"), QString::number(rounds),
-                                                QString::fromLatin1(opengl ? "opengl" : "software")});
-    child.waitForFinished(-1);
-    xvfb.terminate();
-    xvfb.waitForFinished(3000);
-    return child.exitCode();
+    return run(count, !opengl);
 }

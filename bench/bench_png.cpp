@@ -8,6 +8,7 @@
 // most captures look. The three alternate, at least five rounds per
 // picture; medians and ratios printed.
 
+#include "bench/benchsupport.h"
 #include "core/base/pngencoder.h"
 #include "platform/desktopgrab.h"
 #include "platform/heap.h"
@@ -35,42 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Smoothly coloured Mandelbrot set, rows computed on every core.
-QImage fractal(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    auto rows = [&](int from, int step) {
-        for (int y = from; y < h; y += step) {
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                // A detailed part of the boundary: little of it is flat.
-                const double cr = -0.7480 + 0.0080 * x / w, ci = 0.1080 + 0.0080 * h / w * y / h;
-                double zr = 0, zi = 0;
-                int n = 0;
-                for (; n < 400 && zr * zr + zi * zi < 16; ++n) {
-                    const double t = zr * zr - zi * zi + cr;
-                    zi = 2 * zr * zi + ci;
-                    zr = t;
-                }
-                if (n == 400) {
-                    line[x] = qRgb(0, 0, 0);
-                    continue;
-                }
-                const double v = n + 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
-                line[x] = qRgb(int(127 + 127 * std::sin(v * 0.61)), int(127 + 127 * std::sin(v * 0.43 + 1)),
-                               int(127 + 127 * std::sin(v * 0.29 + 2)));
-            }
-        }
-    };
-    const int n = std::max(1, int(std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (int i = 0; i < n; ++i)
-        pool.emplace_back(rows, i, n);
-    for (std::thread &t : pool)
-        t.join();
-    return img;
-}
 
 // A desktop as people capture it: a gradient wallpaper, windows with title
 // bars, toolbars, lines of text, a table, buttons and a chart.
@@ -182,47 +147,12 @@ QImage desktopScene(int w, int h)
     return img;
 }
 
-// Makes `img` the root window's background.
-bool paintRoot(const QImage &img)
-{
-    auto *c = static_cast<xcb_connection_t *>(QX11Info::connection());
-    if (!c)
-        return false;
-    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-    xcb_get_geometry_reply_t *geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
-    if (!geo)
-        return false;
-    const uint8_t depth = geo->depth;
-    std::free(geo);
-    const xcb_pixmap_t pix = xcb_generate_id(c);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_pixmap(c, depth, pix, root, uint16_t(img.width()), uint16_t(img.height()));
-    xcb_create_gc(c, gc, pix, 0, nullptr);
-    const int rowsPerPut = std::max(1, int(xcb_get_maximum_request_length(c) * 4 / 2) / (img.width() * 4));
-    for (int y = 0; y < img.height(); y += rowsPerPut) {
-        const int rows = std::min(rowsPerPut, img.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pix, gc, uint16_t(img.width()), uint16_t(rows), 0,
-                      int16_t(y), 0, depth, uint32_t(img.bytesPerLine() * rows), img.constScanLine(y));
-    }
-    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pix);
-    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pix);
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));   // round trip
-    return true;
-}
-
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Outcome {
     double ratioPeer = 0;
@@ -230,37 +160,56 @@ struct Outcome {
     bool samePixels = false;
 };
 
-// Rounds of the three writers on the picture now on the root window.
+// The grab written by the striped writer with `options` to `path`; seconds,
+// or -1.
+double stripedRound(const QRect &desk, const QString &path, const pryx::PngOptions &options,
+                    std::vector<double> *grabs, qint64 *bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    const QImage img = pryx::platform::grabDesktop(desk);
+    if (grabs)
+        grabs->push_back(t.nsecsElapsed() / 1e9);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !pryx::writePng(img, &file, options)
+        || !file.flush())
+        return -1;
+    *bytes = file.size();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Rounds of the four writers on the picture now on the root window: Pryx's,
+// the same with the former settings (zlib level 4, default strategy), Qt's
+// own and the peer's.
 Outcome run(const char *title, const QRect &desk, int rounds, const QTemporaryDir &dir)
 {
     const QString ours = dir.filePath(QStringLiteral("pryx.png"));
+    const QString former = dir.filePath(QStringLiteral("former.png"));
     const QString qts = dir.filePath(QStringLiteral("qt.png"));
     const QString peer = dir.filePath(QStringLiteral("flameshot.png"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    pryx::PngOptions formerOptions;
+    formerOptions.level = 4;
+    formerOptions.strategy = 0;   // Z_DEFAULT_STRATEGY
 
-    std::vector<double> grabs, tOurs, tQt, tPeer, ratioPeer, ratioQt;
-    qint64 bytesOurs = 0, bytesQt = 0, bytesPeer = 0;
+    std::vector<double> grabs, tOurs, tFormer, tQt, tPeer, ratioPeer, ratioFormer, ratioQt;
+    qint64 bytesOurs = 0, bytesFormer = 0, bytesQt = 0, bytesPeer = 0;
     std::printf("== %s\n", title);
     for (int r = 0; r < rounds; ++r) {
-        double a = 0, b = 0, q = 0;
-        for (int step = 0; step < 3; ++step) {
+        double a = 0, b = 0, q = 0, f = 0;
+        for (int step = 0; step < 4; ++step) {
             // The order turns each round, so no one always runs first.
-            const int which = (step + r) % 3;
+            const int which = (step + r) % 4;
             // The program hands its free heap pages back after every
             // capture: each round starts from a trimmed heap, as there.
             pryx::platform::releaseFreeHeap();
             QElapsedTimer t;
             t.start();
             if (which == 0) {
-                const QImage img = pryx::platform::grabDesktop(desk);
-                grabs.push_back(t.nsecsElapsed() / 1e9);
-                QFile file(ours);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !pryx::writePng(img, &file)
-                    || !file.flush())
-                    return {};
-                a = t.nsecsElapsed() / 1e9;
-                bytesOurs = file.size();
+                a = stripedRound(desk, ours, pryx::PngOptions(), &grabs, &bytesOurs);
+            } else if (which == 3) {
+                f = stripedRound(desk, former, formerOptions, nullptr, &bytesFormer);
             } else if (which == 1) {
                 const QImage img = pryx::platform::grabDesktop(desk);
                 QByteArray bytes;
@@ -285,25 +234,37 @@ Outcome run(const char *title, const QRect &desk, int rounds, const QTemporaryDi
                 bytesPeer = QFileInfo(peer).size();
             }
         }
+        if (a <= 0 || f <= 0)
+            return {};
         tOurs.push_back(a);
+        tFormer.push_back(f);
         tQt.push_back(q);
         tPeer.push_back(b);
         ratioPeer.push_back(a / b);
+        ratioFormer.push_back(f / b);
         ratioQt.push_back(a / q);
-        std::printf("round %d: pryx %.3f s, qt writer %.3f s, flameshot %.3f s\n", r + 1, a, q, b);
+        std::printf("round %d: pryx %.3f s, former settings %.3f s, qt writer %.3f s, flameshot %.3f s\n", r + 1, a,
+                    f, q, b);
         std::fflush(stdout);
     }
+    using pryx::bench::spread;
     Outcome out;
     out.samePixels = QImage(ours) == QImage(qts).convertToFormat(QImage(ours).format());
-    out.ratioPeer = median(ratioPeer);
+    out.ratioPeer = pryx::bench::median(ratioPeer);
     out.bytesRatio = double(bytesOurs) / double(bytesQt);
-    std::printf("pryx grab + PNG + write: median %.3f s (%lld bytes)\n", median(tOurs), bytesOurs);
-    std::printf("  of which the grab: median %.3f s\n", median(grabs));
-    std::printf("same grab, Qt's PNG writer (zlib, one core): median %.3f s (%lld bytes)\n", median(tQt), bytesQt);
-    std::printf("flameshot full --path: median %.3f s (%lld bytes)\n", median(tPeer), bytesPeer);
-    std::printf("median ratio pryx / flameshot: %.2f (target at most 0.25)\n", out.ratioPeer);
-    std::printf("median ratio pryx / Qt writer: %.2f\n", median(ratioQt));
-    std::printf("bytes pryx / Qt writer: %.3f (target at most 1.15)\n", out.bytesRatio);
+    std::printf("min / median / max over %d rounds\n", rounds);
+    std::printf("pryx grab + PNG + write: %s s (%lld bytes)\n", spread(tOurs, 3).constData(), bytesOurs);
+    std::printf("  of which the grab: %s s\n", spread(grabs, 3).constData());
+    std::printf("former settings (level 4, default strategy): %s s (%lld bytes)\n", spread(tFormer, 3).constData(),
+                bytesFormer);
+    std::printf("same grab, Qt's PNG writer (zlib, one core): %s s (%lld bytes)\n", spread(tQt, 3).constData(),
+                bytesQt);
+    std::printf("flameshot full --path: %s s (%lld bytes)\n", spread(tPeer, 3).constData(), bytesPeer);
+    std::printf("ratio pryx / flameshot: %s (target at most 0.2)\n", spread(ratioPeer).constData());
+    std::printf("ratio former settings / flameshot: %s\n", spread(ratioFormer).constData());
+    std::printf("ratio pryx / Qt writer: %s\n", spread(ratioQt).constData());
+    std::printf("bytes pryx / Qt writer: %.3f (target at most 1.03); former settings / Qt writer: %.3f\n",
+                out.bytesRatio, double(bytesFormer) / double(bytesQt));
     std::printf("same pixels as Qt's file: %s\n", out.samePixels ? "yes" : "NO");
     std::fflush(stdout);
     return out;
@@ -322,12 +283,12 @@ int main(int argc, char **argv)
         const char *title;
         QImage picture;
     } scenes[] = {
-        {"fractal", fractal(desk.width(), desk.height())},
+        {"fractal", pryx::bench::fractal(desk.width(), desk.height())},
         {"windows, text and gradients", desktopScene(desk.width(), desk.height())},
     };
     bool ok = true;
     for (const auto &scene : scenes) {
-        if (!paintRoot(scene.picture)) {
+        if (!pryx::bench::paintRoot(static_cast<xcb_connection_t *>(QX11Info::connection()), scene.picture)) {
             std::fprintf(stderr, "cannot paint the root window\n");
             return 1;
         }

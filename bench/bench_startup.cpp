@@ -59,7 +59,6 @@ Memory memoryOf(qint64 pid)
     return m;
 }
 
-using pryx::bench::median;
 
 QString run(const QProcessEnvironment &env, const QString &program, const QStringList &args)
 {
@@ -122,7 +121,9 @@ bool measure(pryx::test::TrayDisplay &display, const QProcessEnvironment &env, c
             QThread::msleep(200);
         }
     }
-    QThread::msleep(3000);   // idle, past the first timers
+    // Idle: past the first timers and the program's rest after its
+    // windows closed (a few seconds).
+    QThread::msleep(9000);
     s->idle = memoryOf(child.pid());
     child.stop();
     display.waitForTrayIcons(instance, 0, 5000);
@@ -136,8 +137,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : pryx::test::programPath();
+    // On the display it is given (make bench: the Xorg display), with a
+    // tray of its own.
     pryx::test::TrayDisplay display;
-    if (!display.start()) {
+    if (!display.startOn(qEnvironmentVariable("DISPLAY"))) {
         std::fprintf(stderr, "%s\n", qPrintable(display.error()));
         return 1;
     }
@@ -193,7 +196,7 @@ int main(int argc, char **argv)
         pryxTray.push_back(a.trayMs);
         pryxRss.push_back(a.idle.rss);
         pryxPss.push_back(a.idle.pss);
-        std::printf("pair %d: pryx %.0f ms to tray, idle %.1f MB resident (%.1f MB PSS, %.1f MB GL driver, "
+        std::printf("pair %d: pryx %.0f ms to tray, idle %.1f MiB RSS (%.1f MiB PSS, %.1f MiB GL driver, "
                     "%d windows closed)",
                     i + 1, a.trayMs, a.idle.rss, a.idle.pss, a.idle.driver, a.windowsClosed);
         if (!peer.isEmpty()) {
@@ -204,23 +207,25 @@ int main(int argc, char **argv)
             rssRatio.push_back(a.idle.rss / b.idle.rss);
             pssRatio.push_back(a.idle.pss / b.idle.pss);
             ownRatio.push_back((a.idle.rss - a.idle.driver) / (b.idle.rss - b.idle.driver));
-            std::printf("; flameshot %.0f ms, %.1f MB (%.1f MB PSS, %.1f MB GL driver)", b.trayMs, b.idle.rss,
+            std::printf("; flameshot %.0f ms, %.1f MiB (%.1f MiB PSS, %.1f MiB GL driver)", b.trayMs, b.idle.rss,
                         b.idle.pss, b.idle.driver);
         }
         std::printf("\n");
         std::fflush(stdout);
     }
-    std::printf("pryx: start to tray icon median %.0f ms; idle resident %.1f MB median (PSS %.1f MB)\n",
-                median(pryxTray), median(pryxRss), median(pryxPss));
+    using pryx::bench::spread;
+    std::printf("min / median / max over %d pairs\n", pairs);
+    std::printf("pryx: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n", spread(pryxTray, 0).constData(),
+                spread(pryxRss, 1).constData(), spread(pryxPss, 1).constData());
     if (!peer.isEmpty()) {
-        std::printf("flameshot daemon: start to tray icon median %.0f ms; idle resident %.1f MB median (PSS %.1f MB)\n",
-                    median(peerTray), median(peerRss), median(peerPss));
-        std::printf("median ratio pryx / flameshot, idle resident: %.2f (target at most 1.25)\n", median(rssRatio));
-        std::printf("median ratio pryx / flameshot, idle PSS: %.2f\n", median(pssRatio));
-        std::printf("median ratio pryx / flameshot, idle resident without any GL driver: %.2f\n",
-                    median(ownRatio));
-        std::printf("median ratio pryx / flameshot, start to tray icon: %.2f (target at most 1)\n",
-                    median(trayRatio));
+        std::printf("flameshot daemon: start to tray icon %s ms; idle RSS %s MiB, PSS %s MiB\n",
+                    spread(peerTray, 0).constData(), spread(peerRss, 1).constData(), spread(peerPss, 1).constData());
+        std::printf("ratio pryx / flameshot, idle RSS: %s (target at most 1.25)\n", spread(rssRatio).constData());
+        std::printf("ratio pryx / flameshot, idle PSS: %s (target at most 1.25)\n", spread(pssRatio).constData());
+        std::printf("ratio pryx / flameshot, idle RSS without any GL driver mapping: %s\n",
+                    spread(ownRatio).constData());
+        std::printf("ratio pryx / flameshot, start to tray icon: %s (target at most 0.9)\n",
+                    spread(trayRatio).constData());
     }
     if (bus.state() != QProcess::NotRunning) {
         bus.terminate();

@@ -35,14 +35,11 @@ using pryx::bench::useRenderer;
 class NoCore : public pryx::capture::CaptureCommands
 {
 public:
-    void screenUpload(int, bool, QPixmap) override {}
-    void screenSaveToDisk(QPixmap) override {}
-    void screenSaveToClipboard() override {}
-    void screenPostVK(QPixmap) override {}
-    void screenPostFacebook(QPixmap) override {}
-    void screenPostTwitter(QPixmap) override {}
-    void screenPostOdnoklassniki(QPixmap) override {}
-    void screenPostMail(QPixmap) override {}
+    bool uploadCapture(const pryx::capture::Capture &, int) override { return true; }
+    bool saveCapture(const pryx::capture::Capture &) override { return true; }
+    bool copyCapture(const pryx::capture::Capture &) override { return true; }
+    QColor getColorFromX(int) override { return QColor(Qt::black); }
+    bool is_mac() override { return false; }
 };
 
 // One capture in this process: prints "shown <ms> grab <ms> bytes <per pixel>".

@@ -3,6 +3,7 @@
 #include "capture/magnifieritem.h"
 #include "capture/ponoram.h"
 #include "capture/ponorampreview.h"
+#include "capture/surfacebackground.h"
 #include "capture/surfacegeometry.h"
 #include "capture/surfaceselector.h"
 #include "core/base/paths.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
@@ -38,31 +38,6 @@
 
 const char *const SurfaceWidget::kPageUrl = "qrc:/qml/qml/Window/SurfaceWindow.qml";
 
-namespace {
-
-// Hands the frozen desktop to the page's Image without encoding it.
-class BackgroundProvider : public QQuickImageProvider
-{
-public:
-    explicit BackgroundProvider(SurfaceWidget *surface)
-        : QQuickImageProvider(QQuickImageProvider::Image), surface_(surface) {}
-
-    QImage requestImage(const QString &, QSize *size, const QSize &) override
-    {
-        QImage img;
-        if (surface_)
-            img = surface_->background().toImage();
-        if (size)
-            *size = img.size();
-        return img;
-    }
-
-private:
-    QPointer<SurfaceWidget> surface_;
-};
-
-} // namespace
-
 void SurfaceWidget::registerTypes()
 {
     static bool done = false;
@@ -70,6 +45,7 @@ void SurfaceWidget::registerTypes()
         return;
     done = true;
     qmlRegisterType<SurfaceSelector>("PryxComponent", 1, 0, "SurfaceSelector");
+    qmlRegisterType<SurfaceBackground>("PryxComponent", 1, 0, "SurfaceBackground");
     qmlRegisterType<MagnifierItem>("PryxComponent", 1, 0, "MagnifierItem");
     qmlRegisterType<PPainterArea>("PryxComponent", 1, 0, "PPainterArea");
     qmlRegisterType<BlackoutArea>("PryxComponent", 1, 0, "BlackoutArea");
@@ -119,7 +95,6 @@ void SurfaceWidget::init()
     connect(this, &QWindow::screenChanged, this, &SurfaceWidget::syncRatio);
     background_ = createBackground(-1);
     emit backgroundChanged(background_);
-    engine()->addImageProvider(QStringLiteral("pryxsurface"), new BackgroundProvider(this));
     QQmlContext *ctx = rootContext();
     ctx->setContextProperty(QStringLiteral("window"), this);
     ctx->setContextProperty(QStringLiteral("surface"), this);
@@ -144,6 +119,7 @@ void SurfaceWidget::init()
         selector_ = root->findChild<SurfaceSelector *>(QStringLiteral("SurfaceSelector"));
         paintArea_ = root->findChild<PPainterArea *>(QStringLiteral("PPainterArea"));
     }
+    showBackground();
     // The area renders over the same frozen picture the page shows.
     if (paintArea_ && !background_.isNull())
         paintArea_->setBackground(background_.toImage());
@@ -185,10 +161,18 @@ QVector<QRect> SurfaceWidget::pageScreens() const
 void SurfaceWidget::setBackground(const QPixmap &pxm)
 {
     background_ = pxm;
-    ++backgroundSerial_;
+    showBackground();
     emit backgroundChanged(pxm);
     if (paintArea_)
         paintArea_->setBackground(pxm.toImage());
+}
+
+void SurfaceWidget::showBackground()
+{
+    if (QQuickItem *root = rootObject()) {
+        if (auto *item = root->findChild<SurfaceBackground *>(QStringLiteral("screenImage")))
+            item->setPicture(background_);
+    }
 }
 
 void SurfaceWidget::setVisibleCloseWindow(bool value)

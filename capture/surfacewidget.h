@@ -139,6 +139,8 @@ private:
     void syncRatio();
     // The monitors in page coordinates.
     QVector<QRect> pageScreens() const;
+    // Gives the page's background item the frozen desktop.
+    void showBackground();
     // Core when it is there and the selection can be used for `action`.
     pryx::capture::CaptureCommands *commandsFor(const char *action) const;
     // Core when it is there.
@@ -201,5 +203,4 @@ private:
     int busy_ = 0;            // BusyScopes open
     bool deletePending_ = false;
     bool closing_ = false;    // closed while a wait ran
-    int backgroundSerial_ = 0;
 };

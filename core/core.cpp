@@ -37,6 +37,7 @@
 #include "platform/crashdump.h"
 #include "platform/privatedir.h"
 #include "platform/screenshotportal.h"
+#include "platform/xquery.h"
 #include "windows/hotkeytools.h"
 #include "windows/wheelarea.h"
 
@@ -75,10 +76,11 @@ Core::Core() : pryx::capture::CaptureCommands(nullptr)
     pryx::wiring::wireAll(this);
 
     openSettings();
+    // The tray icon first: the rest of the start does not delay it.
+    createTrayIcon();
     createAccount();
     registerQmlTypes();
     createUploadEngine();
-    createTrayIcon();
     connectSettings();
     connectHotkeys();
 
@@ -233,6 +235,7 @@ void Core::startOrHandOver()
         pryx::confirmHandOver(QCoreApplication::applicationDirPath(),
                               pryx::programFileNames(programFileName()));
     });
+    scheduleRest();
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << pryx::logFilePath();
 }
 
@@ -487,6 +490,8 @@ void Core::createTrayIcon()
     trayIcon_->setIcon(icon);
     trayIcon_->setVisible(false);
     trayIcon_->setVisible(true);
+    // The dock request goes to the tray now, not after the rest of the start.
+    pryx::platform::x11::flushProgramConnection();
     trayClickTimer_.setSingleShot(true);
     // A little past the double-click interval: the second press may be read
     // a moment after the interval has run out.

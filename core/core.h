@@ -237,6 +237,10 @@ private:
     // Soon after a capture has ended and its pictures are freed, the heap's
     // free pages go back to the system.
     void releaseCaptureMemory();
+    // A few seconds after start and after each capture, once nothing is
+    // shown, the program rests (core/corewindows.cpp).
+    void scheduleRest();
+    void rest();
 
     QPixmap capturePixmap_;
     QSystemTrayIcon *trayIcon_ = nullptr;
@@ -271,4 +275,5 @@ private:
     bool startWindowWanted_ = true;
     Updater *updater_ = nullptr;
     QTimer *heapRelease_ = nullptr;
+    QTimer *restTimer_ = nullptr;
 };

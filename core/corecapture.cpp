@@ -391,6 +391,7 @@ void Core::releaseCaptureMemory()
         connect(heapRelease_, &QTimer::timeout, this, [] { pryx::platform::releaseFreeHeap(); });
     }
     heapRelease_->start();
+    scheduleRest();
 }
 
 void Core::openSurfaceRect(int index, QRect rect, QPixmap pxm)

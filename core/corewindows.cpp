@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTimer>
@@ -22,8 +24,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/base/paths.h"
 #include "core/base/setting.h"
 #include "network/networkexchange.h"
+#include "platform/heap.h"
 #include "network/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
@@ -41,6 +45,19 @@ bool s_uploadsCancelled = false;
 
 // The capture a save question is about.
 const char kCaptureFileProperty[] = "captureFile";
+
+// Set on a question whose save failed: the capture is not lost.
+const char kKeepProperty[] = "keepCapture";
+
+// Removes a capture the program wrote to its temporary folder.
+void dropTemporaryCapture(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists() || info.absoluteDir().canonicalPath() != QDir(pryx::tmpPath()).canonicalPath())
+        return;
+    if (!QFile::remove(info.absoluteFilePath()))
+        qCDebug(pryx::lcCore) << "capture not removed:" << file;
+}
 
 // Captures of failed uploads waiting for their save question; one question
 // is open at a time.
@@ -69,9 +86,14 @@ void askNextSave(Core *core)
         dialog->showQuestion(next.title, next.question);
         QObject::connect(dialog, &BasicWindow::closed, dialog, &QObject::deleteLater);
         QObject::connect(dialog, &MessageDialog::result, core, &Core::internetNotAvailableResult);
-        // The next question comes once this one, and its save dialog, is done.
-        QObject::connect(dialog, &BasicWindow::closed, core, [core] {
-            s_saveQuestion = nullptr;
+        // The next question comes once this one, and its save dialog, is
+        // done. A capture declined (or left unanswered) leaves the temporary
+        // folder; one that could not be saved is kept.
+        QObject::connect(dialog, &BasicWindow::closed, core, [core, dialog, next] {
+            if (s_saveQuestion == dialog)
+                s_saveQuestion = nullptr;
+            if (!dialog->property(kKeepProperty).toBool())
+                dropTemporaryCapture(next.file);
             QTimer::singleShot(0, core, [core] { askNextSave(core); });
         });
         dialog->show();
@@ -177,6 +199,8 @@ void Core::showUploadPage()
 void Core::showLastUploadPage()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
+    // The uploads are over: once their windows are gone, the program rests.
+    scheduleRest();
     pryx::ensureWindow(uploadWidget_);
     uploadWidget_->hide();
     if (!s_uploadsCancelled && uploadModel_ && uploadModel_->roundEndedWithoutCompletion()) {
@@ -237,11 +261,12 @@ void Core::showErrorWidget(QString text)
 void Core::registrationWidgetDestroy()
 {
     qCDebug(pryx::lcCore) << Q_FUNC_INFO;
-    if (!autorizationWidget_)
+    AutorizationWidget *login = autorizationWidget_;
+    if (!login)
         return;
-    autorizationWidget_->close();
-    autorizationWidget_->deleteLater();
     autorizationWidget_ = nullptr;
+    login->close();
+    login->deleteLater();
 }
 
 void Core::internetNotAvailable(QString captureFile)
@@ -305,11 +330,61 @@ void Core::internetNotAvailableResult(int result)
     const QByteArray wanted = imageFormatOf(target);
     const bool sameFormat = wanted.isEmpty() || wanted == imageFormatOf(source);
     if (!(sameFormat ? moveReplacing(source, target) : convertReplacing(source, target))) {
+        sender()->setProperty(kKeepProperty, true);
         showErrorWidget(existed ? tr("Cannot replace the file %1").arg(target)
                                 : tr("Cannot save the file %1").arg(target));
         return;
     }
     qCDebug(pryx::lcCore) << Q_FUNC_INFO << "moved" << source << "to" << target;
+}
+
+void Core::scheduleRest()
+{
+    if (!restTimer_) {
+        restTimer_ = new QTimer(this);
+        restTimer_->setSingleShot(true);
+        restTimer_->setInterval(5000);
+        connect(restTimer_, &QTimer::timeout, this, &Core::rest);
+    }
+    restTimer_->start();
+}
+
+// Nothing shown and no capture open: the pages of code and files that only
+// windows and captures use go back to the system. While a window shows, the
+// look is repeated; a capture's end schedules it anew.
+void Core::rest()
+{
+    if (surface_ || panoramaScreen_)
+        return;
+    bool shown = QApplication::activeModalWidget() != nullptr;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        shown = shown || (w->isVisible() && qobject_cast<QQuickWindow *>(w));
+    if (shown) {
+        restTimer_->start();
+        return;
+    }
+    // Windows kept hidden go first, with all that their pages brought in;
+    // the pages follow at the next look, once they are freed.
+    bool dropped = false;
+    const auto drop = [&dropped](auto *&window) {
+        if (!window || window->isVisible())
+            return;
+        window->deleteLater();
+        window = nullptr;
+        dropped = true;
+    };
+    drop(mainToolWidget_);
+    drop(uploadWidget_);
+    drop(lastUploadWidget_);
+    drop(proxyWidget_);
+    // The login window stays: hidden, it waits for a login in the browser
+    // and shows itself again with its outcome.
+    if (dropped) {
+        restTimer_->start();
+        return;
+    }
+    qCDebug(pryx::lcCore) << Q_FUNC_INFO;
+    pryx::platform::releaseRestingPages();
 }
 
 void Core::showReminderMessage()

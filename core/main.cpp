@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -222,8 +223,10 @@ int main(int argc, char **argv)
     qCDebug(pryx::lcCore) << "Calling checkLanguage()...";
     checkLanguage();
 
+    // The login window (without a stored login) once the loop runs: the
+    // tray icon does not wait for its page.
     qCDebug(pryx::lcCore) << "About to call checkAutorization()";
-    core->checkAutorization();
+    QTimer::singleShot(0, core, [core] { core->checkAutorization(); });
 
     guard.acceptMessages();
 

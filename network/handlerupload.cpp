@@ -16,6 +16,7 @@
 #include "network/networklog.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -398,6 +399,7 @@ void HandlerUpload::fileEnded(int code, int status, const QString &cause)
     if (running_.isEmpty()) {
         shareLink();
         ended_ = true;
+        dropCaptureFile();
         emit uploadComplete(this);
     }
 }
@@ -515,6 +517,7 @@ void HandlerUpload::uploadComplete()
     if (ended_ || stopped_)
         return;
     ended_ = true;
+    dropCaptureFile();
     emit uploadComplete(this);
 }
 
@@ -605,7 +608,23 @@ void HandlerUpload::finishStopped()
     if (ended_)
         return;
     ended_ = true;
+    dropCaptureFile();
     emit uploadStoped(this);
+}
+
+// The capture file the program wrote for this upload is not kept once it
+// went up or the upload was stopped; after a failure it waits for the
+// answer to its save question. A file outside the temporary folder is
+// never the job's to remove.
+void HandlerUpload::dropCaptureFile()
+{
+    if (captureFile_.isEmpty())
+        return;
+    const QFileInfo file(captureFile_);
+    if (file.absoluteDir().canonicalPath() != QDir(pryx::tmpPath()).canonicalPath())
+        return;
+    if (!QFile::remove(file.absoluteFilePath()) && file.exists())
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "not removed:" << captureFile_;
 }
 
 QUrl HandlerUpload::shareUrl(int afterAction, const QString &link)

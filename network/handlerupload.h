@@ -124,6 +124,7 @@ private:
     void abortRequests();
     void finishStopped();
     void finishFailed();
+    void dropCaptureFile();
     bool fallsBackToService();
     void shareLink();
 

@@ -9,4 +9,10 @@ namespace pryx::platform {
 // Hands the free pages of every heap arena back to the system.
 void releaseFreeHeap();
 
+// At rest: besides the free heap pages, the pages of the program's and its
+// libraries' files that this process alone maps (code and data of the
+// windows and captures that are closed) go back to the system; they are
+// read in again when they are next used. Memory the process wrote to stays.
+void releaseRestingPages();
+
 } // namespace pryx::platform

@@ -1,5 +1,7 @@
 #include "platform/xquery.h"
 
+#include <QX11Info>
+
 #include <cstring>
 
 namespace pryx::platform::x11 {
@@ -68,6 +70,12 @@ bool rootRect(xcb_connection_t *c, xcb_window_t root, xcb_window_t w, QRect *rec
         return false;
     *rect = QRect(t->dst_x, t->dst_y, g->width, g->height);
     return true;
+}
+
+void flushProgramConnection()
+{
+    if (QX11Info::isPlatformX11() && QX11Info::connection())
+        xcb_flush(static_cast<xcb_connection_t *>(QX11Info::connection()));
 }
 
 } // namespace pryx::platform::x11

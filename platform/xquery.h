@@ -33,4 +33,8 @@ QVector<xcb_window_t> children(xcb_connection_t *c, xcb_window_t w);
 // (it has gone meanwhile).
 bool rootRect(xcb_connection_t *c, xcb_window_t root, xcb_window_t w, QRect *rect);
 
+// Sends what the program's own X connection holds now (a tray icon's dock
+// request) instead of when the event loop next runs; nothing off X11.
+void flushProgramConnection();
+
 } // namespace pryx::platform::x11

@@ -209,7 +209,7 @@ struct Stripe {
     bool ok = false;
 };
 
-void compressStripe(const QImage &image, bool alpha, int level, Stripe &s)
+void compressStripe(const QImage &image, bool alpha, int level, int strategy, Stripe &s)
 {
     const size_t bpp = alpha ? 4 : 3;
     const size_t n = size_t(image.width()) * bpp;
@@ -220,7 +220,7 @@ void compressStripe(const QImage &image, bool alpha, int level, Stripe &s)
 
     z_stream z;
     std::memset(&z, 0, sizeof z);
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
         return;
     s.capacity = deflateBound(&z, uLong((n + 1) * size_t(s.end - s.first))) + 64;
     s.out.reset(new (std::nothrow) uint8_t[s.capacity]);
@@ -320,14 +320,15 @@ bool writeStriped(const QImage &image, Sink &sink, const PngOptions &options)
         stripes[size_t(i)].last = i == count - 1;
     }
     const int level = std::clamp(options.level, 0, 9);
+    const int strategy = std::clamp(options.strategy, int(Z_DEFAULT_STRATEGY), int(Z_FIXED));
     if (count == 1 || threads == 1) {
         for (Stripe &s : stripes)
-            compressStripe(image, alpha, level, s);
+            compressStripe(image, alpha, level, strategy, s);
     } else {
         std::atomic<int> next{0};
         auto work = [&] {
             for (int i = next++; i < count; i = next++)
-                compressStripe(image, alpha, level, stripes[size_t(i)]);
+                compressStripe(image, alpha, level, strategy, stripes[size_t(i)]);
         };
         std::vector<std::thread> pool;
         const int helpers = std::min(threads, count) - 1;

@@ -11,11 +11,12 @@ class QIODevice;
 namespace pryx {
 
 struct PngOptions {
-    // zlib level. 4 is the fastest that keeps files of captures close to
-    // the size at 6 (zlib's and Qt's default): the levels below it do not
-    // look for a longer match before taking one, and text and window
-    // borders then cost up to a fifth more bytes.
-    int level = 4;
+    // zlib level and strategy. Z_FILTERED is what Qt's writer (libpng)
+    // uses for filtered rows; at level 5 files stay within 1.5 % of Qt's at
+    // level 6 (up to 4 % larger at level 4 with the default strategy, on
+    // pictures of fine detail), for two thirds of level 6's time.
+    int level = 5;
+    int strategy = 1;   // Z_FILTERED
     int threads = 0;   // 0: one per core
     // Raw bytes below which rows stay in one stripe.
     int minStripeBytes = 512 * 1024;

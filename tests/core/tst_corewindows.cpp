@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -160,20 +161,24 @@ private slots:
         core_->showMainWindow();
     }
 
-    void mainWindowIsKeptAndReused()
+    // Closed, the main tool window goes with its page; the next use makes
+    // it anew, whole.
+    void mainWindowIsMadeAnewAfterClose()
     {
-        MainToolWidget *first = onlyWindow<MainToolWidget>();
+        QPointer<MainToolWidget> first = onlyWindow<MainToolWidget>();
         QVERIFY(first);
         QCOMPARE(first->objectName(), QStringLiteral("MainWidget"));
         first->close();
         flushDeletes();
-        QVERIFY(!first->isVisible());
+        QVERIFY(first.isNull());
+        QVERIFY(windowsOf<MainToolWidget>().isEmpty());
         core_->showMainWindow();
-        QCOMPARE(onlyWindow<MainToolWidget>(), first);
-        QVERIFY(first->isVisible());
+        MainToolWidget *second = onlyWindow<MainToolWidget>();
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
         // Logged out: the login panel only, 300 high (plus the shadow margin
         // while a compositor runs).
-        QCOMPARE(first->rootObject()->height(), 300.0 + 2 * first->shadowMargin());
+        QCOMPARE(second->rootObject()->height(), 300.0 + 2 * second->shadowMargin());
     }
 
     void settingWindowIsFreedOnClose()
@@ -196,21 +201,24 @@ private slots:
         flushDeletes();
     }
 
-    void proxyWindowIsKeptAndRelaysClosed()
+    void proxyWindowRelaysClosedAndIsMadeAnew()
     {
         QSignalSpy closedSpy(core_, &Core::closeProxyWindow);
         core_->showProxyWidget();
-        ProxyWidget *proxy = onlyWindow<ProxyWidget>();
+        QPointer<ProxyWidget> proxy = onlyWindow<ProxyWidget>();
         QVERIFY(proxy);
         QVERIFY(proxy->isVisible());
         proxy->close();
         flushDeletes();
         QCOMPARE(closedSpy.count(), 1);
+        QVERIFY(proxy.isNull());
         core_->showProxyWidget();
-        QCOMPARE(onlyWindow<ProxyWidget>(), proxy);
-        QVERIFY(proxy->isVisible());
-        proxy->close();
+        ProxyWidget *second = onlyWindow<ProxyWidget>();
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
+        second->close();
         QCOMPARE(closedSpy.count(), 2);
+        flushDeletes();
     }
 
     void furtherErrorsReplaceTheOpenWindowsText()
@@ -296,6 +304,28 @@ private slots:
         QVERIFY(last->hideTimer()->remainingTime() > 9700);
         last->hideTimer()->start(1);
         QTRY_VERIFY(!last->isVisible());
+    }
+
+    // Once the uploads are over and their windows hidden, the program rests
+    // and lets the hidden windows go with their pages.
+    void hiddenWindowsGoAtRest()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && qobject_cast<QQuickWindow *>(w))
+                w->hide();
+        core_->showUploadPage();
+        QPointer<UploadWidget> upload = onlyWindow<UploadWidget>();
+        QVERIFY(upload && upload->isVisible());
+        core_->showLastUploadPage();
+        QPointer<LastUploadWidget> last = onlyWindow<LastUploadWidget>();
+        QVERIFY(last && last->isVisible());
+        QVERIFY(!upload->isVisible());
+        last->hideTimer()->start(1);
+        QTRY_VERIFY_WITH_TIMEOUT(upload.isNull() && last.isNull(), 20000);
+        // Made anew when next needed.
+        core_->showUploadPage();
+        QVERIFY(onlyWindow<UploadWidget>() && onlyWindow<UploadWidget>()->isVisible());
+        onlyWindow<UploadWidget>()->hide();
     }
 
     void cancelDoesNotAnnounceCompletion()
@@ -390,7 +420,8 @@ private slots:
         question->done(1);
         flushDeletes();
         QVERIFY(!answer.sawSaveDialog);
-        QVERIFY(QFile::exists(source));
+        // Declined: the capture leaves the temporary folder.
+        QVERIFY(!QFile::exists(source));
         QVERIFY(windowsOf<MessageDialog>().isEmpty());
     }
 
@@ -472,7 +503,7 @@ private slots:
         flushDeletes();
     }
 
-    void saveDialogCancelledMovesNothing()
+    void saveDialogCancelledDropsTheCapture()
     {
         const QString source = tempCapture("kept.png");
         core_->internetNotAvailable(source);
@@ -483,7 +514,8 @@ private slots:
         question->done(0);
         flushDeletes();
         QVERIFY(answer.sawSaveDialog);
-        QVERIFY(QFile::exists(source));
+        // Declined in the save dialog: the capture leaves the temporary folder.
+        QVERIFY(!QFile::exists(source));
         QVERIFY(windowsOf<ErrorWidget>().isEmpty());
     }
 
@@ -531,7 +563,8 @@ private slots:
         flushDeletes();
         QVERIFY(!QFile::exists(first));
         QCOMPARE(QImage(target).size(), QSize(16, 16));
-        QVERIFY(QFile::exists(second));
+        // The second one, uploaded, is not kept either.
+        QTRY_VERIFY(!QFile::exists(second));
         QVERIFY(windowsOf<ErrorWidget>().isEmpty());
         endUploads();
     }

@@ -189,9 +189,10 @@ private slots:
         QVERIFY(!visible<UploadWidget>());
         QVERIFY(!visible<LastUploadWidget>());
         QVERIFY(!visible<ErrorWidget>());
-        visible<MessageDialog>()->done(1);   // not saved: the capture stays
+        QVERIFY(QFile::exists(capture));   // kept while its question is open
+        visible<MessageDialog>()->done(1);   // not saved: the capture goes
         flushDeletes();
-        QVERIFY(QFile::exists(capture));
+        QVERIFY(!QFile::exists(capture));
 
         core_->setApiHost(standIn_.host());
         standIn_.setScript(QJsonArray{putRule({{"hold", "bytes"}})});

@@ -480,6 +480,47 @@ private slots:
     // Cancel while the transfer waits on the server, over libcurl (no proxy)
     // and over Qt's stack (behind a proxy): the same stop either way, with no
     // error and no share step after it.
+    // A capture the program wrote to its temporary folder leaves it once it
+    // went up or its upload was stopped; after a failure it stays for the
+    // save question. A file elsewhere is never removed.
+    void captureFileAfterItsUpload_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("temporary");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("uploaded") << "uploaded" << true << false;
+        QTest::newRow("stopped") << "stopped" << true << false;
+        QTest::newRow("refused by the server") << "refused" << true << true;
+        QTest::newRow("uploaded from elsewhere") << "uploaded" << false << true;
+    }
+    void captureFileAfterItsUpload()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, temporary);
+        QFETCH(bool, kept);
+        if (end == "refused")
+            standIn.setScript(QJsonArray{QJsonObject{{"method", "PUT"}, {"status", 500}}});
+        else if (end == "stopped")
+            standIn.setScript(QJsonArray{QJsonObject{{"method", "PUT"}, {"hold", "cancel"}}});
+        const QString path = makeFile(QStringLiteral("1700000000000.png"), 5000, temporary ? pryx::tmpPath() : dir);
+        NetworkExchange ex;
+        QSignalSpy links(&ex, &NetworkExchange::readyLink);
+        QSignalSpy complete(model, &UploadModel::uploadComplete);
+        ex.uploadFile(path, QString(), HandlerUpload::AfterNone);
+        if (end == "stopped") {
+            QVERIFY(links.wait(10000));
+            QTest::qWait(200);
+            QVERIFY(QFile::exists(path));
+            ex.stopUploads();
+            standIn.release("cancel");
+        }
+        QVERIFY(QTest::qWaitFor([&] { return complete.count() > 0; }, 15000));
+        flushDeletes();
+        QCOMPARE(QFile::exists(path), kept);
+        QFile::remove(path);
+        standIn.setScript({});
+    }
+
     void cancelDuringTransfer_data()
     {
         QTest::addColumn<bool>("viaProxy");

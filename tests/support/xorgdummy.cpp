@@ -229,8 +229,14 @@ bool XorgDummy::layOut(const QVector<QRect> &monitors)
         const QRect m = monitors[i];
         const QString out = QStringLiteral("DUMMY%1").arg(i);
         const QString mode = QStringLiteral("%1x%2").arg(m.width()).arg(m.height());
-        if (i > 0)
-            run(env + QStringLiteral("xrandr --addmode %1 %2 >/dev/null 2>&1").arg(out, mode));
+        // A size the driver's own list lacks (3840x2160) gets a mode of
+        // plain timings at 60 Hz; a name that exists already is refused.
+        const int ht = m.width() + 160, vt = m.height() + 30;
+        run(env + QStringLiteral("xrandr --newmode %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 >/dev/null 2>&1")
+                      .arg(mode).arg(double(ht) * vt * 60 / 1e6, 0, 'f', 2)
+                      .arg(m.width()).arg(m.width() + 48).arg(m.width() + 80).arg(ht)
+                      .arg(m.height()).arg(m.height() + 3).arg(m.height() + 8).arg(vt));
+        run(env + QStringLiteral("xrandr --addmode %1 %2 >/dev/null 2>&1").arg(out, mode));
         // xrandr moves the bounding box to (0, 0); the offset follows below.
         cmd += QStringLiteral(" --output %1 --mode %2 --pos %3x%4").arg(out, mode)
                    .arg(m.x() - all.x()).arg(m.y() - all.y());

@@ -32,7 +32,19 @@ bool TrayDisplay::start(int timeoutMs)
         return false;
     }
     display_ = ":" + QString::fromLatin1(number.trimmed());
+    return startTrayer(timeoutMs - int(clock.elapsed()));
+}
 
+bool TrayDisplay::startOn(const QString &display, int timeoutMs)
+{
+    display_ = display;
+    return startTrayer(timeoutMs);
+}
+
+bool TrayDisplay::startTrayer(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
     trayer_.setProcessEnvironment(environment());
     trayer_.start("trayer", {"--edge", "top", "--widthtype", "pixel", "--width", "200",
                              "--heighttype", "pixel", "--height", "26"});

@@ -24,6 +24,8 @@ public:
 
     // Starts Xvfb on a free display and trayer on it; false with error() set.
     bool start(int timeoutMs = 60000);
+    // Starts trayer on a display that runs already (":N").
+    bool startOn(const QString &display, int timeoutMs = 60000);
     void stop();
     QString display() const { return display_; }   // ":N"
     QString error() const { return error_; }
@@ -41,6 +43,7 @@ public:
     bool click(const QPoint &pos, int button, int repeat = 1) const;
 
 private:
+    bool startTrayer(int timeoutMs);
     QString tree() const;
     QProcess xvfb_;
     QProcess trayer_;

@@ -10,20 +10,13 @@ Item {
     id: root
     objectName: "SurfaceWindowRoot"
 
-    property int backgroundSerial: 0
     property bool toolBarMoved: false
 
-    Image {
+    // The surface hands it the frozen desktop.
+    SurfaceBackground {
         id: screenImage
         objectName: "screenImage"
         anchors.fill: parent
-        cache: false
-        smooth: false
-        source: "image://pryxsurface/background/" + root.backgroundSerial
-        Connections {
-            target: surface
-            function onBackgroundChanged() { root.backgroundSerial++ }
-        }
     }
 
     // The annotation area under the selector.

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cmath>
+
 #include "core/base/pngencoder.h"
 #include "support/testsupport.h"
 
@@ -45,6 +47,34 @@ QImage sample(int w, int h, QImage::Format format, quint32 seed)
         pt.drawText(QRect(0, 0, w, h), Qt::TextWordWrap, QStringLiteral("Pryx capture 0123456789 ") .repeated(8));
     }
     return img.convertToFormat(format);
+}
+
+// A smoothly coloured stretch of the Mandelbrot set's boundary, as a
+// screen full of fine detail: it packs poorly and keeps deflate busy.
+QImage fractal(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const double cr = -0.7480 + 0.0080 * x / w, ci = 0.1080 + 0.0080 * y / w;
+            double zr = 0, zi = 0;
+            int n = 0;
+            for (; n < 200 && zr * zr + zi * zi < 16; ++n) {
+                const double t = zr * zr - zi * zi + cr;
+                zi = 2 * zr * zi + ci;
+                zr = t;
+            }
+            if (n == 200) {
+                line[x] = qRgb(0, 0, 0);
+                continue;
+            }
+            const double v = n + 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
+            line[x] = qRgb(int(127 + 127 * std::sin(v * 0.61)), int(127 + 127 * std::sin(v * 0.43 + 1)),
+                           int(127 + 127 * std::sin(v * 0.29 + 2)));
+        }
+    }
+    return img;
 }
 
 // Rows made so that each of the five row filters is the cheapest for some
@@ -218,14 +248,16 @@ private slots:
         QCOMPARE(magick.readAllStandardOutput(), expected);
     }
 
-    // A desktop-sized picture: many stripes on every core, the pixels whole,
-    // and a file not much larger than Qt's single deflate writes.
-    void largeCaptureStaysCloseToQtInSize()
+    // Desktop-sized pictures, a desktop of text and colour and a fractal
+    // that packs poorly: many stripes on every core, the pixels whole, and
+    // files no more than 3 % larger than Qt's single deflate writes.
+    void largeCaptureStaysCloseToQtInSize_data()
     {
-        QImage img(3840, 1080, QImage::Format_RGB32);
-        img.fill(QColor(236, 236, 236));
+        QTest::addColumn<QImage>("img");
+        QImage desktop(3840, 1080, QImage::Format_RGB32);
+        desktop.fill(QColor(236, 236, 236));
         {
-            QPainter p(&img);
+            QPainter p(&desktop);
             QLinearGradient g(0, 0, 3840, 0);
             g.setColorAt(0, QColor(20, 60, 140));
             g.setColorAt(1, QColor(200, 80, 30));
@@ -238,10 +270,16 @@ private slots:
                 p.fillRect(int(rng.bounded(3800)), int(rng.bounded(1040)), 40, 40,
                            QColor::fromRgb(rng.generate()));
         }
+        QTest::newRow("desktop") << desktop;
+        QTest::newRow("fractal") << fractal(1920, 1080);
+    }
+    void largeCaptureStaysCloseToQtInSize()
+    {
+        QFETCH(QImage, img);
         QByteArray ours;
         QVERIFY(pryx::encodePng(img, &ours));
         const QByteArray theirs = qtPng(img);
-        QVERIFY2(ours.size() <= theirs.size() * 1.15,
+        QVERIFY2(ours.size() <= theirs.size() * 1.03,
                  qPrintable(QStringLiteral("%1 against %2 bytes").arg(ours.size()).arg(theirs.size())));
         QCOMPARE(QImage::fromData(ours, "PNG"), QImage::fromData(theirs, "PNG"));
 
