@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package fuzz fuzz-run clean
 
 all: build
 
@@ -50,5 +50,21 @@ package: configure
 	  echo "make package: $$deb"; \
 	  lintian --fail-on error --display-info "$$deb"
 
+# The fuzz targets (fuzz/) as libFuzzer programs, built with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build of their own.
+# `make fuzz-run` then runs each (or those named in FUZZ_TARGETS) for
+# FUZZ_RUNS inputs or FUZZ_SECONDS, whichever comes first.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 3600
+FUZZ_TARGETS ?=
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DPRYX_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzz_targets audiolib -j $(JOBS)
+
+fuzz-run: fuzz
+	@sh fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -246,19 +246,31 @@ void SingleApplication::read(QLocalSocket *socket)
         return;
     QByteArray buffer = socket->property(kBufferProperty).toByteArray();
     buffer += socket->readAll();
-    const int end = buffer.indexOf(kTerminator);
-    if (end >= 0) {
+    QByteArray message;
+    switch (frame(buffer, &message)) {
+    case Framing::Complete:
         drop(socket);
-        if (end > 0)
-            handle(buffer.left(end));
+        if (!message.isEmpty())
+            handle(message);
         return;
-    }
-    if (buffer.size() > kMaxMessage) {
+    case Framing::TooLong:
         qCDebug(pryx::lcCore) << Q_FUNC_INFO << "message too long, dropped";
         drop(socket);
         return;
+    case Framing::Waiting:
+        break;
     }
     socket->setProperty(kBufferProperty, buffer);
+}
+
+SingleApplication::Framing SingleApplication::frame(const QByteArray &received, QByteArray *message)
+{
+    const int end = received.indexOf(kTerminator);
+    if (end >= 0) {
+        *message = received.left(end);
+        return Framing::Complete;
+    }
+    return received.size() > kMaxMessage ? Framing::TooLong : Framing::Waiting;
 }
 
 void SingleApplication::finish(QLocalSocket *socket)

@@ -53,6 +53,13 @@ public:
     void stopListening();
     bool isListening() const;
 
+    // What a client has sent so far: a whole message (given without its
+    // terminator), one still coming, or one too long to wait for.
+    enum class Framing { Waiting, Complete, TooLong };
+    static Framing frame(const QByteArray &received, QByteArray *message);
+    // Acts on one whole message.
+    void handle(const QByteArray &message);
+
     static QByteArray message(const QStringList &arguments, const QString &workingDir);
     static QStringList splitMessage(const QByteArray &message);
     // Sends one message to the running instance; false when none answers.
@@ -76,7 +83,6 @@ private:
     void finish(QLocalSocket *socket);
     void expire(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
-    void handle(const QByteArray &message);
 
     QLocalServer *server_ = nullptr;
     bool accepting_ = false;

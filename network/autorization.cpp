@@ -1,5 +1,6 @@
 #include "network/autorization.h"
 #include "network/dropboxauth.h"
+#include "network/jsonreply.h"
 #include "network/networklog.h"
 
 #include <QAuthenticator>
@@ -556,7 +557,7 @@ void Autorization::replyFailed(RequestKind kind, QNetworkReply *reply, const QBy
     writeReport(reply, body);
 
     if (body.contains("error")) {
-        const QJsonObject json = QJsonDocument::fromJson(body).object();
+        const QJsonObject json = pryx::net::jsonObject(body);
         if (json.value(QStringLiteral("error")).toString() == QLatin1String("invalid_grant"))
             emit authError(QStringLiteral("password"), tr("Wrong password"));
         else
@@ -611,7 +612,7 @@ void Autorization::replySucceeded(RequestKind kind, QNetworkReply *reply, const 
 
 void Autorization::takeToken(RequestKind kind, QNetworkReply *reply, const QByteArray &body)
 {
-    const QJsonObject json = QJsonDocument::fromJson(body).object();
+    const QJsonObject json = pryx::net::jsonObject(body);
     const QString token = json.value(QStringLiteral("access_token")).toString();
     if (token.isEmpty()) {
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "reply without an access token";
@@ -639,7 +640,7 @@ void Autorization::takeUserInfo(QNetworkReply *reply, const QByteArray &body)
         qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "user info of an earlier login dropped";
         return;
     }
-    if (!QJsonDocument::fromJson(body).isObject()) {
+    if (!pryx::net::isJsonObject(body)) {
         writeReport(reply, body);
         return;
     }

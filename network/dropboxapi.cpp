@@ -1,6 +1,7 @@
 #include "network/dropboxapi.h"
 
 #include "core/base/servicehosts.h"
+#include "network/jsonreply.h"
 #include "network/networkaccessmanager.h"
 #include "network/networklog.h"
 
@@ -19,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <limits>
 
 namespace pryx {
 
@@ -42,9 +44,70 @@ QString randomState()
 
 QJsonObject replyObject(const QByteArray &body)
 {
-    return QJsonDocument::fromJson(body).object();
+    return pryx::net::jsonObject(body);
 }
 } // namespace
+
+bool dropboxHeadDone(const QByteArray &received)
+{
+    return received.contains("\r\n\r\n") || received.size() >= 16384;
+}
+
+DropboxRedirect dropboxRedirect(const QByteArray &head)
+{
+    const QStringList lines = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
+    const QStringList parts = lines.value(0).split(QLatin1Char(' '));
+    const QString target = parts.value(1);
+    const int q = target.indexOf(QLatin1Char('?'));
+    if (q < 0)
+        return {};
+    const QUrlQuery query(target.mid(q + 1));
+    return {query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)};
+}
+
+QString dropboxAccessToken(const QByteArray &body)
+{
+    return replyObject(body).value(QStringLiteral("access_token")).toString();
+}
+
+DropboxAccount dropboxAccount(const QByteArray &body)
+{
+    const QJsonObject object = replyObject(body);
+    const QJsonObject name = object.value(QStringLiteral("name")).toObject();
+    return {name.value(QStringLiteral("given_name")).toString(),
+            name.value(QStringLiteral("surname")).toString(),
+            name.value(QStringLiteral("familiar_name")).toString(),
+            name.value(QStringLiteral("display_name")).toString(),
+            object.value(QStringLiteral("email")).toString()};
+}
+
+DropboxSpace dropboxSpace(const QByteArray &body)
+{
+    const QJsonObject object = replyObject(body);
+    const auto number = [](const QJsonValue &v) {
+        const double d = v.toDouble();
+        if (!(d > 0))
+            return qulonglong(0);
+        // From 2^64 on no figure fits: the largest stands for them.
+        return d < 18446744073709551616.0 ? qulonglong(d) : std::numeric_limits<qulonglong>::max();
+    };
+    return {number(object.value(QStringLiteral("used"))),
+            number(object.value(QStringLiteral("allocation")).toObject().value(
+                QStringLiteral("allocated")))};
+}
+
+DropboxStored dropboxStored(const QByteArray &body)
+{
+    const QJsonObject stored = replyObject(body);
+    return {stored.value(QStringLiteral("path_lower")).toString(),
+            stored.value(QStringLiteral("path_display")).toString()};
+}
+
+QString dropboxSharedLink(const QByteArray &body)
+{
+    return replyObject(body).value(QStringLiteral("url")).toString();
+}
 
 QString dropboxWebUrl(const QString &path) { return httpsUrl(Service::DropboxWeb, path); }
 QString dropboxApiUrl(const QString &path) { return httpsUrl(Service::DropboxApi, path); }
@@ -211,30 +274,22 @@ void QDropboxAuthSocket::clientReady()
         return;
     // Collect the request head; a browser may send it in pieces.
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    if (!head.contains("\r\n\r\n") && head.size() < 16384) {
+    if (!pryx::dropboxHeadDone(head)) {
         socket->setProperty("head", head);
         return;
     }
     socket->setProperty("head", QVariant());
     disconnect(socket, &QTcpSocket::readyRead, this, &QDropboxAuthSocket::clientReady);
 
-    const QStringList lines = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
-    const QStringList parts = lines.value(0).split(QLatin1Char(' '));
-    const QString target = parts.value(1);
-    const int q = target.indexOf(QLatin1Char('?'));
-    if (q >= 0) {
-        const QUrlQuery query(target.mid(q + 1));
-        const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-        const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-        if (!code.isEmpty() && !state_.isEmpty() && state == state_) {
-            // One code per authorisation: a reload of the page, or a
-            // browser's retry, must not exchange it a second time.
-            state_.clear();
-            emit codeComplete(code);
-        }
-        else if (!code.isEmpty())
-            qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "redirect with a wrong state ignored";
+    const pryx::DropboxRedirect redirect = pryx::dropboxRedirect(head);
+    if (!redirect.code.isEmpty() && !state_.isEmpty() && redirect.state == state_) {
+        // One code per authorisation: a reload of the page, or a
+        // browser's retry, must not exchange it a second time.
+        state_.clear();
+        emit codeComplete(redirect.code);
     }
+    else if (!redirect.code.isEmpty())
+        qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "redirect with a wrong state ignored";
 
     QByteArray answer;
     if (!redirectUrlAfterAuth_.isEmpty()) {
@@ -371,7 +426,7 @@ void QDropboxAuth::managerFinished(QNetworkReply *reply)
         emit error(QStringLiteral("Auth error: ") + QString::fromUtf8(body));
         return;
     }
-    const QString token = pryx::replyObject(body).value(QStringLiteral("access_token")).toString();
+    const QString token = pryx::dropboxAccessToken(body);
     if (token.isEmpty()) {
         // Keep what we had rather than store an empty token.
         emit error(QStringLiteral("Auth error: ") + QString::fromUtf8(body));
@@ -500,16 +555,15 @@ void QDropboxFile::managerFinished(QNetworkReply *reply)
     }
     const QString call = reply->property("dropboxCall").toString();
     if (call == QLatin1String("upload")) {
-        const QJsonObject stored = pryx::replyObject(reply->readAll());
-        serverFileName_ = stored.value(QStringLiteral("path_lower")).toString();
-        serverDisplayName_ = stored.value(QStringLiteral("path_display")).toString();
+        const pryx::DropboxStored stored = pryx::dropboxStored(reply->readAll());
+        serverFileName_ = stored.pathLower;
+        serverDisplayName_ = stored.pathDisplay;
         if (link_)
             shareUrl();
         else
             releaseManager();
     } else if (call == QLatin1String("share")) {
-        const QString url =
-            pryx::replyObject(reply->readAll()).value(QStringLiteral("url")).toString();
+        const QString url = pryx::dropboxSharedLink(reply->readAll());
         releaseManager();
         if (url.isEmpty()) {
             failureReason_ = QStringLiteral("the reply holds no shared link");
@@ -522,8 +576,7 @@ void QDropboxFile::managerFinished(QNetworkReply *reply)
 
 void QDropboxFile::uploadFinished(QNetworkReply *reply)
 {
-    serverFileName_ =
-        pryx::replyObject(reply->readAll()).value(QStringLiteral("path_lower")).toString();
+    serverFileName_ = pryx::dropboxStored(reply->readAll()).pathLower;
 }
 
 // ------------------------------------------------------------ QDropboxInfo
@@ -572,7 +625,7 @@ void QDropboxInfo::managerFinished(QNetworkReply *reply)
         releaseManager();
         return;
     }
-    const QJsonObject object = pryx::replyObject(reply->readAll());
+    const QByteArray body = reply->readAll();
     const QString call = reply->property("dropboxCall").toString();
     auto store = [](auto &member, const auto &value, auto notify) {
         if (member != value) {
@@ -581,29 +634,19 @@ void QDropboxInfo::managerFinished(QNetworkReply *reply)
         }
     };
     if (call == QLatin1String("/2/users/get_current_account")) {
-        const QJsonObject name = object.value(QStringLiteral("name")).toObject();
-        store(giveName_, name.value(QStringLiteral("given_name")).toString(),
-              [this](const QString &v) { emit giveNameChanged(v); });
-        store(surname_, name.value(QStringLiteral("surname")).toString(),
-              [this](const QString &v) { emit surnameChanged(v); });
-        store(familiarName_, name.value(QStringLiteral("familiar_name")).toString(),
+        const pryx::DropboxAccount account = pryx::dropboxAccount(body);
+        store(giveName_, account.givenName, [this](const QString &v) { emit giveNameChanged(v); });
+        store(surname_, account.surname, [this](const QString &v) { emit surnameChanged(v); });
+        store(familiarName_, account.familiarName,
               [this](const QString &v) { emit familiarNameChanged(v); });
-        store(displayName_, name.value(QStringLiteral("display_name")).toString(),
+        store(displayName_, account.displayName,
               [this](const QString &v) { emit displayNameChanged(v); });
-        store(email_, object.value(QStringLiteral("email")).toString(),
-              [this](const QString &v) { emit emailChanged(v); });
+        store(email_, account.email, [this](const QString &v) { emit emailChanged(v); });
         emit infoUpdated();
     } else if (call == QLatin1String("/2/users/get_space_usage")) {
-        const auto number = [](const QJsonValue &v) {
-            const double d = v.toDouble();
-            return d > 0 ? qulonglong(d) : qulonglong(0);
-        };
-        store(used_, number(object.value(QStringLiteral("used"))),
-              [this](qulonglong v) { emit usedChanged(v); });
-        store(allocated_,
-              number(object.value(QStringLiteral("allocation")).toObject().value(
-                  QStringLiteral("allocated"))),
-              [this](qulonglong v) { emit allocatedChanged(v); });
+        const pryx::DropboxSpace space = pryx::dropboxSpace(body);
+        store(used_, space.used, [this](qulonglong v) { emit usedChanged(v); });
+        store(allocated_, space.allocated, [this](qulonglong v) { emit allocatedChanged(v); });
         emit spaceUpdated();
     }
 }

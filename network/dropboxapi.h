@@ -28,6 +28,41 @@ void setDropboxTimeout(int ms);
 // Compact JSON of the object, every character outside ASCII written as
 // \uXXXX, so the text can travel in an HTTP header.
 QByteArray asciiJson(const QJsonObject &object);
+
+// Readers of what Dropbox and the browser send; missing or mistyped members
+// read as empty texts and zeros.
+// The loopback listener has the whole request head of the browser's
+// redirect, or as much of one as it reads.
+bool dropboxHeadDone(const QByteArray &received);
+struct DropboxRedirect {
+    QString code;
+    QString state;
+};
+// The "code" and "state" of the redirect's request head.
+DropboxRedirect dropboxRedirect(const QByteArray &head);
+// "access_token" of the token reply.
+QString dropboxAccessToken(const QByteArray &body);
+struct DropboxAccount {
+    QString givenName;
+    QString surname;
+    QString familiarName;
+    QString displayName;
+    QString email;
+};
+DropboxAccount dropboxAccount(const QByteArray &body);
+struct DropboxSpace {
+    qulonglong used = 0;
+    qulonglong allocated = 0;
+};
+DropboxSpace dropboxSpace(const QByteArray &body);
+// "path_lower" and "path_display" of an upload's reply.
+struct DropboxStored {
+    QString pathLower;
+    QString pathDisplay;
+};
+DropboxStored dropboxStored(const QByteArray &body);
+// "url" of the shared link's reply.
+QString dropboxSharedLink(const QByteArray &body);
 } // namespace pryx
 
 class QDropbox : public QObject

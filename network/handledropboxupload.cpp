@@ -170,7 +170,7 @@ bool HandleDropboxUpload::fileToSend(QString *fileName)
 bool HandleDropboxUpload::uploadAndShare(const QString &fileName, QString *link)
 {
     QEventLoop loop;
-    QDropboxAuth auth(QLatin1String(DropboxAuth::appKey), QLatin1String(DropboxAuth::appSecret));
+    QDropboxAuth auth{QLatin1String(DropboxAuth::appKey), QLatin1String(DropboxAuth::appSecret)};
     auth.setAccessToken(token_);
     QDropboxFile file(&auth);
     bool done = false;

@@ -1,6 +1,7 @@
 #include "network/networkreadreply.h"
 
 #include "core/base/setting.h"
+#include "network/jsonreply.h"
 #include "network/session.h"
 #include "network/networklog.h"
 
@@ -49,7 +50,7 @@ NetworkReadReply::NetworkReadReply(QObject *parent) : QObject(parent) {}
 
 QMap<QString, QString> NetworkReadReply::readInit(const QByteArray &body)
 {
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = pryx::net::jsonObject(body);
     QMap<QString, QString> map;
     map.insert(QStringLiteral("alternateLink"), str(o.value(QLatin1String("alternateLink"))));
     map.insert(QStringLiteral("selfLink"), str(o.value(QLatin1String("selfLink"))));
@@ -60,7 +61,7 @@ QMap<QString, QString> NetworkReadReply::readInit(const QByteArray &body)
 
 QMap<QString, QString> NetworkReadReply::readUserInfo(const QByteArray &body)
 {
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QJsonObject o = pryx::net::jsonObject(body);
     const QJsonObject user = o.value(QLatin1String("user")).toObject();
     QMap<QString, QString> map;
     map.insert(QStringLiteral("quotaBytesTotal"), wholeNumber(o.value(QLatin1String("quotaBytesTotal"))));

@@ -116,6 +116,17 @@ QString ServerListener::codeFromRequest(const QByteArray &head)
     return code;
 }
 
+bool ServerListener::headDone(const QByteArray &received)
+{
+    return received.contains("\r\n\r\n") || received.size() > kMaxHeadSize;
+}
+
+QString ServerListener::codeOfRequest(const QByteArray &received)
+{
+    const int end = received.indexOf("\r\n\r\n");
+    return end < 0 ? QString() : codeFromRequest(received.left(end));
+}
+
 void ServerListener::newClient()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
@@ -136,8 +147,7 @@ void ServerListener::clientReady()
         return;
 
     QByteArray head = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    const int end = head.indexOf("\r\n\r\n");
-    if (end < 0 && head.size() <= kMaxHeadSize) {
+    if (!headDone(head)) {
         socket->setProperty(kBufferProperty, head);   // wait for the rest of the head
         return;
     }
@@ -145,7 +155,7 @@ void ServerListener::clientReady()
     // The code would let whoever reads the log take over the login.
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << maskedRequestLine(head);
 
-    const QString code = end < 0 ? QString() : codeFromRequest(head.left(end));
+    const QString code = codeOfRequest(head);
     if (code.isEmpty() || !isExpectingCode()) {
         if (!code.isEmpty())
             qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << "code refused: no social login is waiting";

@@ -34,6 +34,13 @@ public:
     // when the head is not of that form.
     static QString codeFromRequest(const QByteArray &head);
 
+    // True once a client's bytes so far hold the whole request head, or
+    // more than kMaxHeadSize without one: no more is waited for.
+    static bool headDone(const QByteArray &received);
+    // The code of what a client sent, empty when it holds no whole head or
+    // the head holds no code.
+    static QString codeOfRequest(const QByteArray &received);
+
     static QByteArray badRequestReply();
     static QByteArray redirectReply(const QString &authHost);
 

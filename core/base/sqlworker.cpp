@@ -42,6 +42,52 @@ QSqlDatabase connection()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
+// Whether the table reads from row id from on: its first row at or after
+// from, if any, reads (a damaged page may give one before from).
+bool readsFrom(QSqlQuery &probe, qint64 from)
+{
+    probe.bindValue(0, from);
+    bool reads = probe.exec();
+    if (reads) {
+        if (probe.next()) {
+            reads = probe.value(0).toLongLong() >= from;
+            probe.value(1);
+            probe.value(2);
+        }
+        reads = reads && probe.lastError().type() == QSqlError::NoError;
+    }
+    probe.finish();
+    return reads;
+}
+
+// The first row id after bad from which the table reads again: found by
+// steps that double, then halved back, so that a damaged spot costs a few
+// dozen lookups however far the row ids beyond it lie.
+bool readsAgainAfter(QSqlQuery &probe, qint64 bad, const QElapsedTimer &clock, int timeLimitMs,
+                     qint64 *from)
+{
+    // Rows below id 1 are only read by the first scan.
+    bad = qMax<qint64>(bad, 0);
+    qint64 good = 0;
+    for (qint64 step = 1;; step *= 2) {
+        if (clock.elapsed() >= timeLimitMs || bad > std::numeric_limits<qint64>::max() - step)
+            return false;
+        if (readsFrom(probe, bad + step)) {
+            good = bad + step;
+            break;
+        }
+        if (step > std::numeric_limits<qint64>::max() / 2)
+            return false;
+    }
+    qint64 low = bad + (good - bad) / 2;   // the last step that did not read
+    while (good - low > 1 && clock.elapsed() < timeLimitMs) {
+        const qint64 middle = low + (good - low) / 2;
+        (readsFrom(probe, middle) ? good : low) = middle;
+    }
+    *from = good;
+    return true;
+}
+
 } // namespace
 
 SqlWorker::SqlWorker(QObject *parent) : QObject(parent) {}
@@ -232,53 +278,38 @@ QList<QPair<QString, QVariant>> SqlWorker::salvageRows(const QString &path, int 
             // Reads a file shorter than its header says (a truncated one) page
             // by page instead of refusing it whole.
             QSqlQuery(c).exec(QStringLiteral("PRAGMA writable_schema = ON"));
-            // The last row id, when the way to it still reads: where looking
-            // row by row ends.
-            qint64 last = -1;
-            {
-                QSqlQuery q(c);
-                if (q.exec(QStringLiteral("SELECT max(rowid) FROM Settings NOT INDEXED")) && q.next()
-                    && !q.value(0).isNull())
-                    last = q.value(0).toLongLong();
-            }
-            // A scan in row order that uses no index; where it meets a damaged
-            // page, single rows are looked up until one reads, and the scan
-            // goes on from there.
+            // A scan in row order that uses no index; where it meets a row
+            // that does not read, the first row id from which the table
+            // reads again is looked for, and the scan goes on from there.
             QSqlQuery scan(c);
-            QSqlQuery one(c);
+            QSqlQuery probe(c);
             const bool prepared =
                 scan.prepare(QStringLiteral("SELECT rowid, name, value FROM Settings NOT INDEXED "
                                             "WHERE rowid >= ? ORDER BY rowid"))
-                && one.prepare(QStringLiteral("SELECT name, value FROM Settings NOT INDEXED WHERE rowid = ?"));
+                && probe.prepare(QStringLiteral("SELECT rowid, name, value FROM Settings NOT INDEXED "
+                                                "WHERE rowid >= ? ORDER BY rowid LIMIT 1"));
             qint64 next = std::numeric_limits<qint64>::min();
             while (prepared && clock.elapsed() < timeLimitMs) {
                 scan.bindValue(0, next);
                 bool whole = scan.exec();
                 if (whole) {
-                    while (scan.next()) {
-                        rows.append({scan.value(1).toString(), scan.value(2)});
-                        next = scan.value(0).toLongLong() + 1;
+                    // Row ids that do not grow are damage too (a page that
+                    // leads back to itself would give its rows for ever).
+                    bool inOrder = true;
+                    while (inOrder && scan.next()) {
+                        const qint64 id = scan.value(0).toLongLong();
+                        inOrder = id >= next;
+                        if (inOrder) {
+                            rows.append({scan.value(1).toString(), scan.value(2)});
+                            if (id == std::numeric_limits<qint64>::max())
+                                break;
+                            next = id + 1;
+                        }
                     }
-                    whole = scan.lastError().type() == QSqlError::NoError;
+                    whole = inOrder && scan.lastError().type() == QSqlError::NoError;
                 }
                 scan.finish();
-                if (whole)
-                    break;
-                if (next == std::numeric_limits<qint64>::min())
-                    next = 1;
-                const qint64 end = last >= next ? last : next + 100000;
-                bool found = false;
-                for (qint64 id = next; id <= end && clock.elapsed() < timeLimitMs; ++id) {
-                    one.bindValue(0, id);
-                    if (one.exec() && one.next()) {
-                        next = id;
-                        found = true;
-                    }
-                    one.finish();
-                    if (found)
-                        break;
-                }
-                if (!found)
+                if (whole || !readsAgainAfter(probe, next, clock, timeLimitMs, &next))
                     break;
             }
         }

@@ -517,6 +517,25 @@ private slots:
         QCOMPARE(client.info()->displayName(), QStringLiteral("Иван Петров"));
     }
 
+    // Space figures beyond what 64 bits hold read as the largest figure.
+    void spaceBeyondRange()
+    {
+        QFile found(PRYX_SOURCE_DIR "/fuzz/found/dropbox_replies/space-allocated-beyond-64-bits");
+        QVERIFY(found.open(QIODevice::ReadOnly));
+        QDropbox client("raqopvnhsyfmke3", "okbewm4716t9zqh");
+        auto *auth = new QDropboxAuth("raqopvnhsyfmke3", "okbewm4716t9zqh");
+        auth->setAccessToken(standin_.token());
+        client.setDropboxAuth(auth);
+        QSignalSpy all(&client, &QDropbox::loadAllInfo);
+        standin_.setControl(QJsonObject{{"space_reply", QString::fromUtf8(found.readAll())}});
+        client.updateInfo();
+        const bool loaded = QTest::qWaitFor([&] { return all.count() > 0; }, 10000);
+        standin_.setControl({});
+        QVERIFY(loaded);
+        QCOMPARE(client.info()->used(), qulonglong(123456789));
+        QCOMPARE(client.info()->allocated(), std::numeric_limits<qulonglong>::max());
+    }
+
     void logoutKeepsServerSettings()
     {
         Setting *s = Setting::instance();

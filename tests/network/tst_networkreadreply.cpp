@@ -75,6 +75,31 @@ private slots:
         QCOMPARE(m.value("quotaBytesTotal"), QString());
     }
 
+    // A name given twice in one object, first with an array or an object,
+    // would cost memory for good in Qt's parser: such a reply reads as none.
+    void repeatedContainerName_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("quota");
+        QFile found(PRYX_SOURCE_DIR "/fuzz/found/reply_json/repeated-name-with-array");
+        found.open(QIODevice::ReadOnly);
+        QTest::newRow("found") << found.readAll() << "";
+        QTest::newRow("object twice") << QByteArray("{\"quotaBytesTotal\":5,\"user\":{},\"user\":{}}") << "";
+        QTest::newRow("escaped name") << QByteArray("{\"quotaBytesTotal\":5,\"u\":[],\"\\u0075\":1}") << "";
+        QTest::newRow("number twice") << QByteArray("{\"quotaBytesTotal\":5,\"quotaBytesTotal\":7}") << "7";
+        QTest::newRow("same name, other objects")
+            << QByteArray("{\"quotaBytesTotal\":5,\"a\":{\"x\":[]},\"b\":{\"x\":[]}}") << "5";
+        QTest::newRow("brace in a string") << QByteArray("{\"quotaBytesTotal\":5,\"s\":\"{\\\"\",\"t\":[]}") << "5";
+    }
+    void repeatedContainerName()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, quota);
+        QVERIFY(!body.isEmpty());
+        NetworkReadReply r;
+        QCOMPARE(r.readUserInfo(body).value("quotaBytesTotal"), quota);
+    }
+
     void update_data()
     {
         QTest::addColumn<QByteArray>("xml");

@@ -155,6 +155,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def space(self, body):
         if not self.bearer_ok():
             return self.reply(401, {"error_summary": "invalid_access_token/"})
+        forced = control().get("space_reply")
+        if isinstance(forced, str):
+            return self.reply(200, text=forced)
         return self.reply(200, SPACE)
 
     def upload(self, body):

@@ -534,6 +534,9 @@ private slots:
         QTest::newRow("random page over a data page") << QString("data");
         QTest::newRow("truncated") << QString("truncated");
         QTest::newRow("random bytes") << QString("random");
+        // Row ids far beyond the damaged page: the search for where the
+        // table reads again costs the same however far they lie.
+        QTest::newRow("far row ids behind a data page") << QString("far");
     }
     void damagedFileIsSalvaged()
     {
@@ -554,6 +557,15 @@ private slots:
                 q.bindValue(1, QString("value %1").arg(k));
                 QVERIFY(q.exec());
             }
+            if (damage == "far") {
+                QVERIFY(q.prepare("INSERT INTO Settings (rowid,name,value) VALUES (?,?,?)"));
+                for (int k = 0; k < 200; ++k) {
+                    q.bindValue(0, qint64(1) << 40 | k);
+                    q.bindValue(1, QString("far%1").arg(k));
+                    q.bindValue(2, QString("far value %1").arg(k));
+                    QVERIFY(q.exec());
+                }
+            }
             QVERIFY(c.commit());
             c.close();
         }
@@ -563,7 +575,7 @@ private slots:
             const QStringList f = line.split('|');
             rows.insert(f.at(0).toLongLong(), {f.at(1), f.at(2)});
         }
-        QCOMPARE(rows.size(), 424);
+        QCOMPARE(rows.size(), damage == "far" ? 624 : 424);
         const int pageSize = sqlRows(file, "PRAGMA page_size").first().toInt();
         const QStringList leaves = sqlRows(file, "SELECT pageno FROM dbstat WHERE name = 'Settings' AND pagetype = 'leaf' ORDER BY pageno");
         const QStringList indexPages = sqlRows(file, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_Settings_1' ORDER BY pageno");
@@ -581,6 +593,18 @@ private slots:
             randomPage(indexPages.first().toInt());
         } else if (damage == "data") {
             const int page = leaves.at(leaves.size() / 2).toInt();
+            lost = rowidsOnLeaf(bytes, pageSize, page);
+            QVERIFY(!lost.isEmpty());
+            randomPage(page);
+        } else if (damage == "far") {
+            // The leaf of the last near row; the far rows behind it all read.
+            const qint64 lastNear = std::prev(rows.lowerBound(qint64(1) << 40)).key();
+            int page = 0;
+            for (const QString &leaf : leaves) {
+                if (rowidsOnLeaf(bytes, pageSize, leaf.toInt()).contains(lastNear))
+                    page = leaf.toInt();
+            }
+            QVERIFY(page > 0);
             lost = rowidsOnLeaf(bytes, pageSize, page);
             QVERIFY(!lost.isEmpty());
             randomPage(page);
@@ -638,6 +662,32 @@ private slots:
         QVERIFY2(!r.out.contains("ERROR"), r.out.constData());
         QVERIFY2(r.out.contains("VALUE widthBlureLine=21\n"), r.out.constData());
         QCOMPARE(r.out.contains("VALUE qualityImage=2\n"), damage != "random");
+    }
+
+    // Damaged files that once held the salvage (and the start) for seconds:
+    // each is set aside at once, and the store works.
+    void foundDamageIsQuick_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : QDir(PRYX_SOURCE_DIR "/fuzz/found/settings_store").entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void foundDamageIsQuick()
+    {
+        QFETCH(QString, name);
+        const QString home = freshDataHome();
+        QVERIFY(QDir().mkpath(home + "/Pryx"));
+        QVERIFY(QFile::copy(PRYX_SOURCE_DIR "/fuzz/found/settings_store/" + name, dbFile(home)));
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = driver(home, {"set", "widthTextLine", "12", "get", "widthTextLine", "exit"});
+        const qint64 took = clock.elapsed();
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("VALUE widthTextLine=12\n"), r.out.constData());
+        QCOMPARE(r.out.count("ERROR-TEXT: "), 1);
+        QCOMPARE(QDir(home + "/Pryx").entryList({"setting.damaged-*"}, QDir::Files).size(), 1);
+        // The salvage gives up after 3 s; these need a small part of that.
+        QVERIFY2(took < 2500, qPrintable(QString::number(took)));
     }
 
     void unopenableFileIsMovedAside()
