@@ -80,11 +80,7 @@ struct OtherClient {
 
 QString closedHost()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString host = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    return host;
+    return QStringLiteral("127.0.0.1:%1").arg(pryx::test::freePort());
 }
 
 QJsonObject putRule(const QJsonObject &more)

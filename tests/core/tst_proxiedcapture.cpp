@@ -23,6 +23,7 @@
 #include <memory>
 
 using pryx::test::RunningChild;
+using pryx::test::refusedDirectly;
 
 namespace {
 const QByteArray kLoop = "About to start main event loop";
@@ -45,13 +46,6 @@ class TstProxiedCapture : public QObject
         for (const auto &r : service_.requests())
             n += r.method == QLatin1String("PUT") && r.path.startsWith("/upload/") ? 1 : 0;
         return n;
-    }
-    static bool refusedDirectly(int port)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        s.waitForConnected(5000);
-        return s.error() == QAbstractSocket::ConnectionRefusedError;
     }
     bool startPryx(const QString &password)
     {

@@ -432,10 +432,7 @@ private slots:
 
     void connectionRefused()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-        probe.close();
+        const QString closed = QStringLiteral("127.0.0.1:%1").arg(pryx::test::freePort());
         pryx::setServiceHostOverride(pryx::Service::Api, closed);
         NetworkExchange ex;
         QSignalSpy errors(&ex, &NetworkExchange::error);

@@ -72,13 +72,11 @@ bool SquidProxy::start(const QString &user, const QString &password, Scheme sche
     }
     if (!writeFile(folder_.filePath("passwd"), user.toUtf8() + ':' + out.trimmed().toUtf8() + '\n'))
         return false;
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        error_ = probe.errorString();
+    port_ = freePort();
+    if (port_ == 0) {
+        error_ = QStringLiteral("no free loopback port");
         return false;
     }
-    port_ = probe.serverPort();
-    probe.close();
     const QString d = folder_.path();
     const QString auth = scheme == Scheme::Basic
         ? QStringLiteral("auth_param basic program /usr/lib/squid/basic_ncsa_auth %1/passwd\n"

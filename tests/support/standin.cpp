@@ -207,13 +207,11 @@ QString TinyProxy::filePath(const QString &name) const
 
 bool TinyProxy::start(const QString &user, const QString &password)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        error_ = probe.errorString();
+    port_ = freePort();
+    if (port_ == 0) {
+        error_ = QStringLiteral("no free loopback port");
         return false;
     }
-    port_ = probe.serverPort();
-    probe.close();
     // It opens its log after leaving root, as its own user.
     if (!runAs_.isEmpty() && shared_.path().isEmpty() && !shared_.make(runAs_, &error_))
         return false;

@@ -15,18 +15,6 @@
 
 namespace pryx::test {
 
-namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-} // namespace
-
 void openPathForOthers(const QString &path)
 {
     const QString root = QDir(testRoot()).canonicalPath();

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest/QTest>
@@ -118,6 +120,22 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs, int stepMs)
         QThread::msleep(ulong(stepMs));
     }
     return true;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool refusedDirectly(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    s.waitForConnected(5000);
+    return s.error() == QAbstractSocket::ConnectionRefusedError;
 }
 
 } // namespace pryx::test

@@ -66,4 +66,10 @@ QByteArray readClipboard(const QByteArray &mimeType = QByteArray(), int timeoutM
 // deletion may schedule another).
 void flushDeletes(int rounds = 1);
 
+// A loopback port no one listens on at this moment (0 when none is found).
+int freePort();
+// True when a connection to the loopback port is refused, i.e. nothing
+// listens there.
+bool refusedDirectly(int port);
+
 } // namespace pryx::test

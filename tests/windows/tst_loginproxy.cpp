@@ -33,8 +33,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-
 using pryx::test::StandIn;
+using pryx::test::refusedDirectly;
 
 class TstLoginProxy : public QObject, public pryx::test::PageDriver
 {
@@ -54,13 +54,6 @@ class TstLoginProxy : public QObject, public pryx::test::PageDriver
         for (const auto &r : service_.requests())
             n += r.path.startsWith(path) ? 1 : 0;
         return n;
-    }
-    static bool refusedDirectly(int port)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        s.waitForConnected(5000);
-        return s.error() == QAbstractSocket::ConnectionRefusedError;
     }
 
 private slots:
