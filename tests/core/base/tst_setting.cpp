@@ -523,29 +523,12 @@ private slots:
         QVERIFY(!readFile(dbFile(home)).contains("pw during lock"));
     }
 
-    // Damaged copies of a real settings file of several pages: every row
-    // that still reads is kept in the fresh file, the damaged one is kept
-    // aside, the one error says how many values were kept, and the store
-    // works afterwards.
-    void damagedFileIsSalvaged_data()
+private:
+    // Rows enough for several pages, in one transaction; with `far`, more
+    // at row ids far beyond them.
+    static void addManyRows(const QString &file, bool far)
     {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("random page over the key index") << QString("index");
-        QTest::newRow("random page over a data page") << QString("data");
-        QTest::newRow("truncated") << QString("truncated");
-        QTest::newRow("random bytes") << QString("random");
-        // Row ids far beyond the damaged page: the search for where the
-        // table reads again costs the same however far they lie.
-        QTest::newRow("far row ids behind a data page") << QString("far");
-    }
-    void damagedFileIsSalvaged()
-    {
-        QFETCH(QString, damage);
-        const QString home = freshDataHome();
-        QCOMPARE(driver(home, {"set", "qualityImage", "2", "exit"}).exitCode, 0);
-        const QString file = dbFile(home);
         {
-            // Rows enough for several pages, in one transaction.
             QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "grow");
             c.setDatabaseName(file);
             QVERIFY(c.open());
@@ -557,7 +540,7 @@ private slots:
                 q.bindValue(1, QString("value %1").arg(k));
                 QVERIFY(q.exec());
             }
-            if (damage == "far") {
+            if (far) {
                 QVERIFY(q.prepare("INSERT INTO Settings (rowid,name,value) VALUES (?,?,?)"));
                 for (int k = 0; k < 200; ++k) {
                     q.bindValue(0, qint64(1) << 40 | k);
@@ -570,25 +553,25 @@ private slots:
             c.close();
         }
         QSqlDatabase::removeDatabase("grow");
-        QMap<qint64, QPair<QString, QString>> rows;
-        for (const QString &line : sqlRows(file, "SELECT rowid, name, value FROM Settings")) {
-            const QStringList f = line.split('|');
-            rows.insert(f.at(0).toLongLong(), {f.at(1), f.at(2)});
-        }
-        QCOMPARE(rows.size(), damage == "far" ? 624 : 424);
+    }
+
+    // Damages a copy of the file's bytes as `damage` says: the row ids whose
+    // rows it destroys go to `lost`.
+    static void damageFile(const QString &file, const QString &damage,
+                           const QMap<qint64, QPair<QString, QString>> &rows, QByteArray &bytes,
+                           QSet<qint64> &lost)
+    {
+        bytes = readFile(file);
         const int pageSize = sqlRows(file, "PRAGMA page_size").first().toInt();
         const QStringList leaves = sqlRows(file, "SELECT pageno FROM dbstat WHERE name = 'Settings' AND pagetype = 'leaf' ORDER BY pageno");
         const QStringList indexPages = sqlRows(file, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_Settings_1' ORDER BY pageno");
         QVERIFY(leaves.size() >= 3);
         QVERIFY(!indexPages.isEmpty());
-
-        QByteArray bytes = readFile(file);
         QRandomGenerator random(7);
         auto randomPage = [&](int page) {
             for (int i = 0; i < pageSize; ++i)
                 bytes[(page - 1) * pageSize + i] = char(random.bounded(256));
         };
-        QSet<qint64> lost;
         if (damage == "index") {
             randomPage(indexPages.first().toInt());
         } else if (damage == "data") {
@@ -622,6 +605,44 @@ private slots:
                 c = char(random.bounded(256));
             lost = QSet<qint64>(rows.keyBegin(), rows.keyEnd());
         }
+    }
+
+private slots:
+    // Damaged copies of a real settings file of several pages: every row
+    // that still reads is kept in the fresh file, the damaged one is kept
+    // aside, the one error says how many values were kept, and the store
+    // works afterwards.
+    void damagedFileIsSalvaged_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("random page over the key index") << QString("index");
+        QTest::newRow("random page over a data page") << QString("data");
+        QTest::newRow("truncated") << QString("truncated");
+        QTest::newRow("random bytes") << QString("random");
+        // Row ids far beyond the damaged page: the search for where the
+        // table reads again costs the same however far they lie.
+        QTest::newRow("far row ids behind a data page") << QString("far");
+    }
+    void damagedFileIsSalvaged()
+    {
+        QFETCH(QString, damage);
+        const QString home = freshDataHome();
+        QCOMPARE(driver(home, {"set", "qualityImage", "2", "exit"}).exitCode, 0);
+        const QString file = dbFile(home);
+        addManyRows(file, damage == "far");
+        if (QTest::currentTestFailed())
+            return;
+        QMap<qint64, QPair<QString, QString>> rows;
+        for (const QString &line : sqlRows(file, "SELECT rowid, name, value FROM Settings")) {
+            const QStringList f = line.split('|');
+            rows.insert(f.at(0).toLongLong(), {f.at(1), f.at(2)});
+        }
+        QCOMPARE(rows.size(), damage == "far" ? 624 : 424);
+        QByteArray bytes;
+        QSet<qint64> lost;
+        damageFile(file, damage, rows, bytes, lost);
+        if (QTest::currentTestFailed())
+            return;
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
