@@ -3,12 +3,15 @@
 #include "core/base/setting.h"
 #include "core/base/settingdefaults.h"
 #include "network/networklog.h"
+#include "network/proxyprobe.h"
 #include "network/quietreply.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QSet>
@@ -33,6 +36,10 @@ bool g_watching = false;
 // The proxies ("host:port") that asked for a scheme other than Basic: their
 // requests go without the Basic header, the login answers the challenge.
 QSet<QString> g_otherScheme;
+// What each proxy and stored login came to at its first request.
+QHash<QString, ProxyVerdict> g_probed;
+// The longest wait for a proxy's first answer (once per proxy and login).
+const int kProbeMs = 2000;
 
 bool onGuiThread()
 {
@@ -190,6 +197,47 @@ QString answerChallenge(const QNetworkProxy &proxy, QAuthenticator *authenticato
     return QString();
 }
 
+QString loginKey(const ProxyChoice &c)
+{
+    const QByteArray login = (c.user + QLatin1Char('\0') + c.password).toUtf8();
+    return proxyKey(c.proxy) + QLatin1Char(' ')
+         + QString::fromLatin1(QCryptographicHash::hash(login, QCryptographicHash::Sha256).toHex());
+}
+
+// Asks the proxy once per stored login, before Qt does, what it answers a
+// CONNECT with that login: a proxy that would lead Qt into its endless
+// NTLM or Negotiate handshake ends every request at once, and an answer
+// that already refuses the request is that request's one attempt.
+ProxyVerdict checkProxy(const ProxyChoice &c, const QUrl &url)
+{
+    if (c.proxy.type() != QNetworkProxy::HttpProxy || !c.error.isEmpty())
+        return {};
+    const QString key = loginKey(c);
+    {
+        QMutexLocker lock(&g_mutex);
+        const auto it = g_probed.constFind(key);
+        if (it != g_probed.cend())
+            return it->kind == ProxyVerdict::EndAll ? *it : ProxyVerdict();
+    }
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    const int port = url.port(url.scheme() == QLatin1String("http") ? 80 : 443);
+    const ProxyAnswer answer = askProxy(c.proxy, host + QLatin1Char(':') + QString::number(port), kProbeMs);
+    const ProxyVerdict verdict = judgeAnswer(answer, c.withLogin);
+    qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxyKey(c.proxy) << answer.status << answer.schemes
+                             << verdict.kind << verdict.text;
+    if (answer.connected) {
+        // A proxy that accepts the connection but does not answer is not
+        // waited for again.
+        QMutexLocker lock(&g_mutex);
+        g_probed.insert(key, verdict);
+        if (answer.digestMd5 && verdict.kind == ProxyVerdict::QtGoes)
+            g_otherScheme.insert(proxyKey(c.proxy));
+    }
+    return verdict;
+}
+
 bool isProxyKey(const QString &name)
 {
     // An empty name: the settings were reset to their defaults.
@@ -237,9 +285,10 @@ void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator 
                                                       : unanswered + QStringLiteral(", not answered"));
 }
 
-void ProxiedAccessManager::applyProxy()
+ProxyChoice ProxiedAccessManager::applyProxy()
 {
-    ProxyChoice c = proxyChoice();
+    const ProxyChoice chosen = proxyChoice();
+    ProxyChoice c = chosen;
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
     if (c.withLogin && asksOtherScheme(c.proxy))
@@ -252,12 +301,20 @@ void ProxiedAccessManager::applyProxy()
     } else if (proxy() != c.proxy) {
         setProxy(c.proxy);
     }
+    return chosen;
 }
 
 QNetworkReply *ProxiedAccessManager::createRequest(Operation op, const QNetworkRequest &request,
                                                    QIODevice *outgoingData)
 {
-    applyProxy();
+    const ProxyVerdict verdict = checkProxy(applyProxy(), request.url());
+    if (verdict.kind != ProxyVerdict::QtGoes) {
+        auto *ended = new EndedReply(op, request, verdict.error, verdict.text, this);
+        noteProxy(ended, proxy(), verdict.withLogin);
+        connect(ended, &QNetworkReply::finished, this, [this, ended] { emit finished(ended); });
+        return ended;
+    }
+    applyProxy();   // the proxy may have asked for Digest just now
     QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
     noteProxy(reply, proxy(), withLogin_);
     return reply;

@@ -9,7 +9,10 @@
 // to its first challenge. A proxy that asks again has refused it, and the
 // request ends with that error (never a second try: Qt hands the challenge
 // back after a refused login, and answering it again floods the proxy).
-// NTLM and Negotiate challenges never come here: Qt 5.15 answers them itself.
+// NTLM and Negotiate challenges never come here: Qt 5.15 answers them itself,
+// and starts a refused handshake over without end; such a proxy is found by
+// a CONNECT of the program's own before the first request with each login,
+// and its requests end at once.
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -51,7 +54,8 @@ protected:
                                  QIODevice *outgoingData) override;
 
 private:
-    void applyProxy();
+    // Sets the proxy of the settings; returns them.
+    ProxyChoice applyProxy();
     void keepSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
 
     QString proxyError_;

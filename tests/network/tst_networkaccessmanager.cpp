@@ -176,13 +176,14 @@ private slots:
         setProxy("true", "127.0.0.1", QString::number(proxy.port()));
         QScopedPointer<QNetworkReply> proxied(getAbout(m));
         QCOMPARE(proxied->error(), QNetworkReply::NoError);
-        QTRY_COMPARE(connects(), 1);
+        // The program's own CONNECT that learns what the proxy asks for, then Qt's.
+        QTRY_COMPARE(connects(), 2);
         setProxy("false", "127.0.0.1", QString::number(proxy.port()));
         QScopedPointer<QNetworkReply> again(getAbout(m));
         QCOMPARE(again->error(), QNetworkReply::NoError);
         QCOMPARE(standIn.requests().size(), 3);
         QTest::qWait(100);
-        QCOMPARE(connects(), 1);
+        QCOMPARE(connects(), 2);
     }
 
     // A manager on a worker thread (the Dropbox upload's) takes the proxy
@@ -262,61 +263,84 @@ private slots:
     }
 
     // A proxy that asks for a login: one that keeps the connection open
-    // after its 407 (squid, with Basic or Digest logins), one that closes it
-    // (tinyproxy, and one of the test's) and one that closes it without
-    // saying so. The stored login
-    // goes once per request: with it, or as the answer to a Digest
-    // challenge. A refused or missing one ends the request at once with an
-    // error naming the proxy, never a second try, and nothing crashes.
+    // after its 407 (squid, with Basic, Digest, NTLM or Negotiate logins),
+    // one that closes it (tinyproxy, and one of the test's) and one that
+    // closes it without saying so. The stored login goes once per request:
+    // with it, or as the answer to a Digest challenge. A refused or missing
+    // one ends the request at once with an error naming the proxy, never a
+    // second try, and nothing crashes. The first request with a login asks
+    // the proxy itself what it answers (one CONNECT, its one attempt when
+    // that answer refuses it); a proxy that asks for NTLM or Negotiate,
+    // which Qt would try again and again, is not asked again for that login.
     void proxyLogin_data()
     {
         QTest::addColumn<QString>("proxy");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("perAttempt");   // requests to the proxy
+        QTest::addColumn<int>("first");        // requests to the proxy for the first request
+        QTest::addColumn<int>("later");        // and for each later one
         QTest::addColumn<QString>("failure");  // empty: it goes through
         const QString refused = "The proxy %1 refused the login: check the proxy user and password";
         const QString asks = "The proxy %1 asks for a login: enter the proxy user and password";
+        const QString cannot = "The proxy %1 failed: it asks for a login by %2, which this program cannot give";
         for (bool squid : {true, false}) {
             const QString name = squid ? "keep-alive proxy, " : "closing proxy, ";
             const QString proxy = squid ? "squid" : "tinyproxy";
-            QTest::newRow(qPrintable(name + "right login")) << proxy << "puser" << "pa55-word" << 1 << QString();
+            QTest::newRow(qPrintable(name + "right login")) << proxy << "puser" << "pa55-word" << 2 << 1
+                                                            << QString();
             // tinyproxy answers a wrong login with 401, squid with 407 again.
             QTest::newRow(qPrintable(name + "wrong password"))
-                << proxy << "puser" << "wrong" << 1
+                << proxy << "puser" << "wrong" << 1 << 1
                 << (squid ? refused
                           : "The proxy %1 refused the request with the stored login: check the proxy user "
                             "and password (Error communicating with HTTP proxy)");
-            QTest::newRow(qPrintable(name + "no login stored")) << proxy << "" << "" << 1 << asks;
+            QTest::newRow(qPrintable(name + "no login stored")) << proxy << "" << "" << 1 << 1 << asks;
         }
         // A Digest challenge comes first, the login answers it.
-        QTest::newRow("keep-alive Digest proxy, right login") << "squid digest" << "puser" << "pa55-word" << 2
-                                                              << QString();
-        QTest::newRow("keep-alive Digest proxy, wrong password") << "squid digest" << "puser" << "wrong" << 2
-                                                                 << refused;
-        QTest::newRow("keep-alive Digest proxy, no login stored") << "squid digest" << "" << "" << 1 << asks;
-        QTest::newRow("proxy closing unannounced, Basic") << "closing Basic" << "puser" << "pa55-word" << 1
+        QTest::newRow("keep-alive Digest proxy, right login") << "squid digest" << "puser" << "pa55-word" << 3
+                                                              << 2 << QString();
+        QTest::newRow("keep-alive Digest proxy, wrong password") << "squid digest" << "puser" << "wrong" << 3
+                                                                 << 2 << refused;
+        QTest::newRow("keep-alive Digest proxy, no login stored") << "squid digest" << "" << "" << 1 << 1 << asks;
+        QTest::newRow("NTLM proxy, login stored") << "squid ntlm" << "puser" << "pa55-word" << 1 << 0
+                                                  << cannot.arg("%1", "NTLM");
+        QTest::newRow("NTLM proxy, no login stored") << "squid ntlm" << "" << "" << 1 << 0
+                                                     << cannot.arg("%1", "NTLM");
+        // The Basic login goes through, NTLM is never tried.
+        QTest::newRow("NTLM or Basic proxy, right login") << "squid ntlm basic" << "puser" << "pa55-word" << 2
+                                                          << 1 << QString();
+        QTest::newRow("NTLM or Basic proxy, wrong password") << "squid ntlm basic" << "puser" << "wrong" << 1
+                                                             << 0 << refused;
+        QTest::newRow("NTLM or Basic proxy, no login stored") << "squid ntlm basic" << "" << "" << 1 << 0 << asks;
+        QTest::newRow("Negotiate proxy, login stored") << "squid negotiate" << "puser" << "pa55-word" << 1 << 0
+                                                       << cannot.arg("%1", "Negotiate");
+        QTest::newRow("proxy closing unannounced, Basic") << "closing Basic" << "puser" << "pa55-word" << 1 << 1
                                                           << refused;
-        QTest::newRow("proxy closing unannounced, Digest") << "closing Digest" << "puser" << "pa55-word" << 1
-                                                           << refused;
+        QTest::newRow("proxy closing unannounced, Digest") << "closing Digest" << "puser" << "pa55-word" << 2
+                                                           << 1 << refused;
         // The answer goes on a new connection.
         QTest::newRow("proxy closing after saying so, Digest") << "closing Digest says" << "puser" << "pa55-word"
-                                                               << 2 << refused;
+                                                               << 3 << 2 << refused;
     }
     void proxyLogin()
     {
         QFETCH(QString, proxy);
         QFETCH(QString, user);
         QFETCH(QString, password);
-        QFETCH(int, perAttempt);
+        QFETCH(int, first);
+        QFETCH(int, later);
         QFETCH(QString, failure);
         pryx::test::SquidProxy keepAlive;
         TinyProxy closing;
         pryx::test::ChallengeProxy unannounced;
         int port = 0;
         if (proxy.startsWith("squid")) {
-            const auto scheme = proxy == "squid" ? pryx::test::SquidProxy::Scheme::Basic
-                                                 : pryx::test::SquidProxy::Scheme::Digest;
+            using Scheme = pryx::test::SquidProxy::Scheme;
+            const QMap<QString, Scheme> schemes{{"squid", Scheme::Basic}, {"squid digest", Scheme::Digest},
+                                                {"squid ntlm", Scheme::Ntlm},
+                                                {"squid ntlm basic", Scheme::NtlmBasic},
+                                                {"squid negotiate", Scheme::Negotiate}};
+            const Scheme scheme = schemes.value(proxy);
             QVERIFY2(keepAlive.start("puser", "pa55-word", scheme), qPrintable(keepAlive.error()));
             port = keepAlive.port();
         } else if (proxy == "tinyproxy") {
@@ -351,9 +375,9 @@ private slots:
             }
             // The requests to the proxy of each attempt (squid logs a tunnel
             // once it is closed, with its manager).
-            QTRY_COMPARE(requests(), attempt * perAttempt);
+            QTRY_COMPARE(requests(), first + (attempt - 1) * later);
             QTest::qWait(100);
-            QCOMPARE(requests(), attempt * perAttempt);
+            QCOMPARE(requests(), first + (attempt - 1) * later);
         }
     }
 
@@ -377,8 +401,9 @@ private slots:
             QCOMPARE(reply->error(), QNetworkReply::NoError);
         }
         QCOMPARE(standIn.requests().size(), 3);
-        // Each one challenged and answered once.
-        QTRY_COMPARE(pryx::test::connectRequests(squid.logText(), standIn.host()), 6);
+        // Each one challenged and answered once, after the program's own
+        // CONNECT that found the proxy asking for Digest.
+        QTRY_COMPARE(pryx::test::connectRequests(squid.logText(), standIn.host()), 7);
         standIn.setScript({});
     }
 

@@ -66,7 +66,7 @@ bool SquidProxy::start(const QString &user, const QString &password, Scheme sche
         return false;
     // digest_file_auth reads the password as it is.
     QString out = password;
-    if (scheme == Scheme::Basic && !runOpenssl({"passwd", "-apr1", password}, folder_.path(), &out)) {
+    if (scheme != Scheme::Digest && !runOpenssl({"passwd", "-apr1", password}, folder_.path(), &out)) {
         error_ = QStringLiteral("openssl passwd: ") + out;
         return false;
     }
@@ -78,11 +78,28 @@ bool SquidProxy::start(const QString &user, const QString &password, Scheme sche
         return false;
     }
     const QString d = folder_.path();
-    const QString auth = scheme == Scheme::Basic
-        ? QStringLiteral("auth_param basic program /usr/lib/squid/basic_ncsa_auth %1/passwd\n"
-                         "auth_param basic realm pryx\n")
-        : QStringLiteral("auth_param digest program /usr/lib/squid/digest_file_auth %1/passwd\n"
-                         "auth_param digest realm pryx\n");
+    const QString basic = QStringLiteral("auth_param basic program /usr/lib/squid/basic_ncsa_auth %1/passwd\n"
+                                         "auth_param basic realm pryx\n");
+    QString auth;
+    switch (scheme) {
+    case Scheme::Basic:
+        auth = basic;
+        break;
+    case Scheme::Digest:
+        auth = QStringLiteral("auth_param digest program /usr/lib/squid/digest_file_auth %1/passwd\n"
+                              "auth_param digest realm pryx\n");
+        break;
+    case Scheme::Ntlm:
+    case Scheme::NtlmBasic:
+        auth = QStringLiteral("auth_param ntlm program /usr/lib/squid/ntlm_fake_auth\n"
+                              "auth_param ntlm children 2\n")
+             + (scheme == Scheme::NtlmBasic ? basic : QString());
+        break;
+    case Scheme::Negotiate:
+        auth = QStringLiteral("auth_param negotiate program /usr/lib/squid/ntlm_fake_auth\n"
+                              "auth_param negotiate children 2\n");
+        break;
+    }
     const QString conf = QStringLiteral(
         "http_port 127.0.0.1:%1\n"
         "pid_filename %2/squid.pid\ncache_log %2/cache.log\naccess_log stdio:%2/access.log\n"

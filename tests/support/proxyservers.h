@@ -34,11 +34,13 @@ bool othersCanReach(const QString &path);
 
 // squid on 127.0.0.1 that lets through only `user` with `password`
 // (basic_ncsa_auth, or digest_file_auth for Digest), running as the system
-// user "proxy".
+// user "proxy". NTLM asks for an NTLM login (ntlm_fake_auth, which takes
+// any user), NtlmBasic for NTLM or Basic, Negotiate for a Negotiate one
+// (answered by the same fake helper: no Kerberos here).
 class SquidProxy
 {
 public:
-    enum class Scheme { Basic, Digest };
+    enum class Scheme { Basic, Digest, Ntlm, NtlmBasic, Negotiate };
     ~SquidProxy();
     bool start(const QString &user, const QString &password, Scheme scheme = Scheme::Basic);
     void stop();
