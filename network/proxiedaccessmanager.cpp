@@ -227,9 +227,9 @@ ProxyVerdict checkProxy(const ProxyChoice &c, const QUrl &url)
     const ProxyVerdict verdict = judgeAnswer(answer, c.withLogin);
     qCDebug(pryx::lcNetwork) << Q_FUNC_INFO << proxyKey(c.proxy) << answer.status << answer.schemes
                              << verdict.kind << verdict.text;
-    if (answer.connected) {
-        // A proxy that accepts the connection but does not answer is not
-        // waited for again.
+    if (answer.answered || answer.timedOut) {
+        // A proxy that does not answer in time is not waited for again; one
+        // that refuses the connection (not running) is asked again.
         QMutexLocker lock(&g_mutex);
         g_probed.insert(key, verdict);
         if (answer.digestMd5 && verdict.kind == ProxyVerdict::QtGoes)
@@ -311,7 +311,6 @@ QNetworkReply *ProxiedAccessManager::createRequest(Operation op, const QNetworkR
     if (verdict.kind != ProxyVerdict::QtGoes) {
         auto *ended = new EndedReply(op, request, verdict.error, verdict.text, this);
         noteProxy(ended, proxy(), verdict.withLogin);
-        connect(ended, &QNetworkReply::finished, this, [this, ended] { emit finished(ended); });
         return ended;
     }
     applyProxy();   // the proxy may have asked for Digest just now

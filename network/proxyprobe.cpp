@@ -51,9 +51,10 @@ ProxyAnswer askProxy(const QNetworkProxy &proxy, const QString &target, int ms)
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(proxy.hostName(), proxy.port());
-    if (!socket.waitForConnected(ms))
+    if (!socket.waitForConnected(ms)) {
+        answer.timedOut = clock.elapsed() >= ms;
         return answer;
-    answer.connected = true;
+    }
     QByteArray request = "CONNECT " + target.toLatin1() + " HTTP/1.1\r\nHost: " + target.toLatin1()
                        + "\r\nProxy-Connection: keep-alive\r\n";
     if (!proxy.hasRawHeader("User-Agent"))
@@ -63,6 +64,7 @@ ProxyAnswer askProxy(const QNetworkProxy &proxy, const QString &target, int ms)
     socket.write(request + "\r\n");
     const QList<QByteArray> lines = readHeader(socket, clock, ms).split('\n');
     socket.abort();
+    answer.timedOut = clock.elapsed() >= ms;
     const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
     if (!status.value(0).startsWith("HTTP/") || status.size() < 2)
         return answer;

@@ -13,7 +13,7 @@
 namespace pryx::net {
 
 struct ProxyAnswer {
-    bool connected = false;
+    bool timedOut = false;   // no connection or no answer within the time allowed
     bool answered = false;   // a status line came within the time allowed
     int status = 0;
     QStringList schemes;     // of its Proxy-Authenticate headers, lower case

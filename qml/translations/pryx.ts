@@ -679,6 +679,10 @@
         <source>Proxy port must be a number from 1 to 65535</source>
         <translation>Порт прокси-сервера должен быть числом от 1 до 65535</translation>
     </message>
+    <message>
+        <source>it asks for a login by %1, which this program cannot give</source>
+        <translation>он требует вход по протоколу %1, который программа не поддерживает</translation>
+    </message>
 </context>
 <context>
     <name>NetworkExchange</name>

@@ -678,6 +678,10 @@
         <source>Proxy port must be a number from 1 to 65535</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it asks for a login by %1, which this program cannot give</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NetworkExchange</name>

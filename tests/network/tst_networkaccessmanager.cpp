@@ -363,10 +363,12 @@ private slots:
         for (int attempt = 1; attempt <= 2; ++attempt) {
             {
                 NetworkAccessManager m;
+                QSignalSpy managerDone(&m, &QNetworkAccessManager::finished);
                 QElapsedTimer t;
                 t.start();
                 QScopedPointer<QNetworkReply> reply(getAbout(m));
                 QVERIFY(reply->isFinished());
+                QCOMPARE(managerDone.count(), 1);
                 QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
                 QCOMPARE(pryx::net::failureText(reply.data()),
                          failure.isEmpty() ? QString() : failure.arg("127.0.0.1:" + QString::number(port)));
