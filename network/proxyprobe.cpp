@@ -2,8 +2,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace pryx::net {
 
@@ -36,6 +44,49 @@ bool isDigestMd5(const QByteArray &challenge)
     return alg.left(3).compare("MD5", Qt::CaseInsensitive) == 0;
 }
 
+// The proxy's addresses, looked up within ms: a socket's own wait for its
+// connection looks a name up without a time limit. A lookup that takes
+// longer goes on in its thread and is dropped.
+QList<QHostAddress> lookUp(const QString &name, int ms)
+{
+    QHostAddress literal;
+    if (literal.setAddress(name))
+        return {literal};
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ready = false;
+        QList<QHostAddress> addresses;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, name] {
+        const QList<QHostAddress> found = QHostInfo::fromName(name).addresses();
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->addresses = found;
+        lookup->ready = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    lookup->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return lookup->ready; });
+    return lookup->addresses;
+}
+
+// Connects to the first address that takes the connection, in order, as
+// Qt does, within what is left of ms.
+bool connectToProxy(QTcpSocket &socket, const QNetworkProxy &proxy, const QElapsedTimer &clock, int ms)
+{
+    for (const QHostAddress &address : lookUp(proxy.hostName(), ms)) {
+        const int left = ms - int(clock.elapsed());
+        if (left <= 0)
+            return false;
+        socket.connectToHost(address, proxy.port());
+        if (socket.waitForConnected(left))
+            return true;
+        socket.abort();
+    }
+    return false;
+}
+
 QString qtText(const char *context, const char *source)
 {
     return QCoreApplication::translate(context, source);
@@ -50,8 +101,7 @@ ProxyAnswer askProxy(const QNetworkProxy &proxy, const QString &target, int ms)
     clock.start();
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(proxy.hostName(), proxy.port());
-    if (!socket.waitForConnected(ms)) {
+    if (!connectToProxy(socket, proxy, clock, ms)) {
         answer.timedOut = clock.elapsed() >= ms;
         return answer;
     }

@@ -383,6 +383,26 @@ private slots:
         }
     }
 
+    // A proxy given by name is asked as one given by address: an NTLM one
+    // ends the request at once.
+    void ntlmProxyByName()
+    {
+        pryx::test::SquidProxy squid;
+        QVERIFY2(squid.start("puser", "pa55-word", pryx::test::SquidProxy::Scheme::Ntlm),
+                 qPrintable(squid.error()));
+        setProxy("true", "localhost", QString::number(squid.port()));
+        Setting::instance()->setValue("proxy_user", "puser");
+        Setting::instance()->setValue("proxy_password", "pa55-word");
+        NetworkAccessManager m;
+        QScopedPointer<QNetworkReply> reply(getAbout(m));
+        QCOMPARE(pryx::net::failureText(reply.data()),
+                 QString("The proxy localhost:%1 failed: it asks for a login by NTLM, which this program "
+                         "cannot give").arg(squid.port()));
+        QTRY_COMPARE(pryx::test::connectRequests(squid.logText(), standIn.host()), 1);
+        QTest::qWait(100);
+        QCOMPARE(pryx::test::connectRequests(squid.logText(), standIn.host()), 1);
+    }
+
     // A manager kept between requests (the account's): when the service has
     // closed the former connection, a Digest login still goes once per
     // request, without the Basic header beside it.
