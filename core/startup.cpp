@@ -78,7 +78,7 @@ void enableHighDpiScaling()
 void chooseX11Platform()
 {
     const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (asked.isEmpty() || !asked.contains(QLatin1String("wayland")))
+    if (!asked.contains(QLatin1String("wayland")))
         return;
     qputenv("QT_QPA_PLATFORM", "xcb");
 }

@@ -18,8 +18,7 @@ struct Level {
     bool expectKey = false;   // in an object, after "{" or ","
     bool haveKey = false;     // a name whose value comes next
     QString key;
-    QSet<QString> scalars;    // names seen, by the kind of their last value
-    QSet<QString> containers;
+    QSet<QString> containers; // names that held an array or an object
 };
 
 QString nameText(const QByteArray &raw)
@@ -40,9 +39,8 @@ bool valueStarts(QVector<Level> &levels, bool container)
     level.haveKey = false;
     if (level.containers.contains(level.key))
         return true;
-    (container ? level.containers : level.scalars).insert(level.key);
     if (container)
-        level.scalars.remove(level.key);
+        level.containers.insert(level.key);
     return false;
 }
 

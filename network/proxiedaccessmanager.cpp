@@ -285,10 +285,9 @@ void ProxiedAccessManager::proxyAuth(const QNetworkProxy &proxy, QAuthenticator 
                                                       : unanswered + QStringLiteral(", not answered"));
 }
 
-ProxyChoice ProxiedAccessManager::applyProxy()
+void ProxiedAccessManager::applyProxy()
 {
-    const ProxyChoice chosen = proxyChoice();
-    ProxyChoice c = chosen;
+    ProxyChoice c = proxyChoice();
     proxyError_ = c.error;
     withLogin_ = c.withLogin;
     if (c.withLogin && asksOtherScheme(c.proxy))
@@ -301,19 +300,19 @@ ProxyChoice ProxiedAccessManager::applyProxy()
     } else if (proxy() != c.proxy) {
         setProxy(c.proxy);
     }
-    return chosen;
 }
 
 QNetworkReply *ProxiedAccessManager::createRequest(Operation op, const QNetworkRequest &request,
                                                    QIODevice *outgoingData)
 {
-    const ProxyVerdict verdict = checkProxy(applyProxy(), request.url());
+    const ProxyVerdict verdict = checkProxy(proxyChoice(), request.url());
+    // After the check: the proxy may have asked for Digest just now.
+    applyProxy();
     if (verdict.kind != ProxyVerdict::QtGoes) {
         auto *ended = new EndedReply(op, request, verdict.error, verdict.text, this);
         noteProxy(ended, proxy(), verdict.withLogin);
         return ended;
     }
-    applyProxy();   // the proxy may have asked for Digest just now
     QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
     noteProxy(reply, proxy(), withLogin_);
     return reply;

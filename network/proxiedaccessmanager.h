@@ -55,7 +55,7 @@ protected:
 
 private:
     // Sets the proxy of the settings; returns them.
-    ProxyChoice applyProxy();
+    void applyProxy();
     void keepSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
 
     QString proxyError_;
